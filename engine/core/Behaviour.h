@@ -1,0 +1,53 @@
+#pragma once
+// The scriptable component: the engine's entry points, routines and calls by name.
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+class Collider2D;
+
+class Behaviour : public Component {
+ public:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+  virtual void OnApplicationFocus(bool) {}
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Runs the routine's first step now, then resumes it from the frame loop. A routine ends
+  // with its object (destroyed or deactivated). Refused on an inactive object.
+  RoutineHandle StartRoutine(Routine r);
+  void StopRoutine(const RoutineHandle& h);
+  void StopAllRoutines();
+
+  // Members called by name: delayed calls and animation events reach what is registered here.
+  void RegisterMethod(const std::string& name, std::function<void()> fn);
+  bool CallMethod(const std::string& name);
+  bool HasMethod(const std::string& name) const { return methods_.count(name) > 0; }
+  void Invoke(const std::string& name, float seconds);
+  void InvokeRepeating(const std::string& name, float first, float every);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+ private:
+  friend class Engine;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;
+  std::unordered_map<std::string, std::function<void()>> methods_;
+};

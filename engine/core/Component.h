@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Object.h"
+
+class SceneObject;
+class Transform;
+
+// Something attached to one scene object.
+class Component : public Object {
+ public:
+  SceneObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  template <class T>
+  T* GetComponent() const;
+
+ private:
+  friend class SceneObject;
+  SceneObject* owner_ = nullptr;
+};

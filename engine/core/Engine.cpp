@@ -1,0 +1,492 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
+
+namespace {
+constexpr double kEps = 1e-6;  // float time sums: a wait that is due by a hair is due
+
+bool Alive(const Behaviour* b) { return b->life()->alive && !b->gameObject().destroying(); }
+}  // namespace
+
+namespace engine_detail {
+bool Alive(const SceneObject& o, bool includeInactive) {
+  return !o.destroying() && (includeInactive || o.activeInHierarchy());
+}
+}  // namespace engine_detail
+
+Engine& Engine::Get() {
+  static Engine e;
+  return e;
+}
+
+void Engine::Reset() {
+  Engine& e = Get();
+  for (auto& o : e.objects_) o->destroying_ = true;
+  e.destroyQueue_.clear();
+  for (auto& o : e.objects_) e.destroyQueue_.push_back(Ref<Object>(o.get()));
+  e.Sweep();
+  for (auto& r : e.routines_)
+    if (r->handle) { r->handle.destroy(); r->handle = {}; }
+  e.routines_.clear();
+  e.invokes_.clear();
+  e.delayedDestroy_.clear();
+  e.pendingWake_.clear();
+  e.pendingLoad_.reset();
+  e.activeScene_ = -1;
+  e.buildDepth_ = 0;
+  e.fixedAccumulator_ = 0;
+  e.quitRequested_ = false;
+  e.scenes_.clear();
+  MainThread::Clear();
+  Time::Reset();
+  for (auto* s : e.systems_) s->Reset();
+}
+
+void Engine::AddSystem(EngineSystem* s) {
+  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void Engine::RemoveSystem(EngineSystem* s) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(std::string name, std::function<void()> builder) {
+  scenes_.push_back({std::move(name), std::move(builder)});
+}
+
+bool Engine::LoadScene(const std::string& name) {
+  for (size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].name == name) return LoadScene(int(i));
+  Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the scene list.");
+  return false;
+}
+
+bool Engine::LoadScene(int index) {
+  if (index < 0 || index >= int(scenes_.size())) {
+    Log::Error("Scene with index " + std::to_string(index) + " couldn't be loaded: the scene list has " +
+               std::to_string(scenes_.size()) + " scenes.");
+    return false;
+  }
+  pendingLoad_ = index;
+  return true;
+}
+
+SceneInfo Engine::ActiveScene() const {
+  if (activeScene_ < 0) return {};
+  return {scenes_[size_t(activeScene_)].name, activeScene_};
+}
+
+void Engine::LoadSceneNow(int index) {
+  if (index < 0 || index >= int(scenes_.size())) return;
+  pendingLoad_.reset();
+  DoSceneLoad(index);
+}
+
+void Engine::DoSceneLoad(int index) {
+  for (auto& o : objects_)
+    if (!o->persistent() && !o->destroying_) {
+      o->destroying_ = true;
+      destroyQueue_.push_back(Ref<Object>(o.get()));
+    }
+  Sweep();
+  delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                       [](auto& d) { return !d.target; }),
+                        delayedDestroy_.end());
+  for (auto* s : systems_) s->SceneUnloaded();
+  activeScene_ = index;
+  auto build = scenes_[size_t(index)].build;  // the builder may register scenes
+  BeginBuild();
+  if (build) build();
+  EndBuild();
+}
+
+// ---- objects ----
+
+SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
+  auto o = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+  SceneObject* raw = o.get();
+  objects_.push_back(std::move(o));
+  if (parent) raw->transform().SetParent(parent, false);
+  return raw;
+}
+
+void Engine::MarkPersistent(SceneObject* o) {
+  if (o) o->transform().root()->gameObject().persistent_ = true;
+}
+
+SceneObject* Engine::FindByName(const std::string& name, bool includeInactive) const {
+  for (auto& o : objects_)
+    if (o->name == name && engine_detail::Alive(*o, includeInactive)) return o.get();
+  return nullptr;
+}
+
+void Engine::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  buildDepth_ = 0;
+  // Wakes may create more objects; those wake at once (the build is over).
+  for (size_t i = 0; i < pendingWake_.size(); ++i)
+    if (Behaviour* b = pendingWake_[i].get()) Wake(b);
+  pendingWake_.clear();
+}
+
+void Engine::OnBehaviourAdded(Behaviour* b) {
+  behaviours_.push_back(b);
+  if (buildDepth_ > 0)
+    pendingWake_.push_back(Ref<Behaviour>(b));
+  else
+    Wake(b);
+}
+
+// Awake once, when the object is first active; OnEnable whenever it becomes active and enabled.
+void Engine::Wake(Behaviour* b) {
+  if (!Alive(b) || !b->gameObject().activeInHierarchy()) return;
+  if (!b->awoken_) {
+    b->awoken_ = true;
+    b->Awake();
+  }
+  if (Alive(b) && b->enabled_ && !b->enableCalled_ && b->gameObject().activeInHierarchy()) {
+    b->enableCalled_ = true;
+    b->OnEnable();
+  }
+}
+
+void Engine::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (Transform* c : o.transform().children()) CollectSubtree(c->gameObject(), out);
+}
+
+void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
+  std::vector<SceneObject*> sub;
+  CollectSubtree(root, sub);
+  std::vector<Ref<Behaviour>> affected;
+  for (SceneObject* o : sub) {
+    // Children that are inactive themselves do not change.
+    if (o != &root && !o->activeSelf_) continue;
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(Ref<Behaviour>(b));
+  }
+  for (auto& r : affected) {
+    Behaviour* b = r.get();
+    if (!b) continue;
+    if (!wasActive) {
+      if (buildDepth_ > 0)
+        pendingWake_.push_back(r);
+      else
+        Wake(b);
+    } else {
+      StopRoutinesOf(b);
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->OnDisable();
+      }
+    }
+  }
+}
+
+void Engine::OnEnabledChanged(Behaviour* b) {
+  if (!b->gameObject().activeInHierarchy() || b->gameObject().destroying()) return;
+  if (b->enabled_) {
+    if (buildDepth_ > 0 && !b->awoken_) return;  // wakes with its build
+    Wake(b);
+  } else if (b->enableCalled_) {
+    b->enableCalled_ = false;
+    b->OnDisable();
+  }
+}
+
+void Engine::Destroy(Object* o, float delay) {
+  if (!o) return;
+  if (delay > 0) {
+    delayedDestroy_.push_back({Ref<Object>(o), Time::time + delay});
+    return;
+  }
+  if (auto* so = dynamic_cast<SceneObject*>(o)) {
+    if (so->destroying_) return;
+    std::vector<SceneObject*> sub;
+    CollectSubtree(*so, sub);
+    for (SceneObject* s : sub) s->destroying_ = true;
+  }
+  destroyQueue_.push_back(Ref<Object>(o));
+}
+
+// Deferred destruction: OnDisable, OnDestroy, then the objects are released.
+void Engine::Sweep() {
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<Object>> batch;
+    batch.swap(destroyQueue_);
+    std::vector<SceneObject*> deadObjects;
+    std::vector<Component*> deadComponents;
+    for (auto& r : batch) {
+      Object* o = r.get();
+      if (!o) continue;
+      if (auto* so = dynamic_cast<SceneObject*>(o)) {
+        std::vector<SceneObject*> sub;
+        CollectSubtree(*so, sub);
+        for (SceneObject* s : sub)
+          if (std::find(deadObjects.begin(), deadObjects.end(), s) == deadObjects.end())
+            deadObjects.push_back(s);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (!dynamic_cast<Transform*>(c)) deadComponents.push_back(c);
+      }
+    }
+    std::vector<Behaviour*> dying;
+    for (SceneObject* s : deadObjects)
+      for (auto& c : s->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) dying.push_back(b);
+    for (Component* c : deadComponents)
+      if (auto* b = dynamic_cast<Behaviour*>(c)) dying.push_back(b);
+    for (Behaviour* b : dying) {
+      StopRoutinesOf(b);
+      CancelInvokes(b, nullptr);
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->OnDisable();
+      }
+    }
+    for (Behaviour* b : dying)
+      if (b->awoken_) b->OnDestroy();
+    for (SceneObject* s : deadObjects)
+      for (auto* sys : systems_) sys->ObjectDestroyed(*s);
+    std::unordered_set<const Behaviour*> gone(dying.begin(), dying.end());
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [&](Behaviour* b) { return gone.count(b) > 0; }),
+                      behaviours_.end());
+    for (Component* c : deadComponents) {
+      auto& list = c->gameObject().components_;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                 list.end());
+    }
+    // Children before parents, so no transform outlives its parent's list.
+    std::unordered_set<const SceneObject*> deadSet(deadObjects.begin(), deadObjects.end());
+    for (auto it = deadObjects.rbegin(); it != deadObjects.rend(); ++it) (*it)->transform().SetParent(nullptr, false);
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](auto& p) { return deadSet.count(p.get()) > 0; }),
+                   objects_.end());
+  }
+}
+
+// ---- routines ----
+
+RoutineHandle Engine::StartRoutine(Behaviour* owner, Routine r) {
+  auto h = r.release();
+  if (!h) return {};
+  if (!owner || !Alive(owner) || !owner->gameObject().activeInHierarchy()) {
+    Log::Warning("Routine couldn't be started because the object '" +
+                 (owner ? owner->gameObject().name : std::string("?")) + "' is inactive.");
+    h.destroy();
+    return {};
+  }
+  auto state = h.promise().state;
+  state->handle = h;
+  state->owner = owner;
+  routines_.push_back(state);
+  Resume(state);
+  return RoutineHandle(state);
+}
+
+void Engine::Resume(const std::shared_ptr<RoutineState>& s) {
+  if (s->finished || !s->handle) return;
+  s->wait = RoutineState::Wait::None;
+  s->running = true;
+  s->handle.resume();
+  s->running = false;
+  if (s->handle.done() || s->finished) {
+    s->finished = true;
+    s->handle.destroy();
+    s->handle = {};
+  }
+}
+
+void Engine::StopRoutine(const RoutineHandle& h) {
+  auto& s = h.state();
+  if (!s || s->finished) return;
+  s->finished = true;
+  if (!s->running && s->handle) {
+    s->handle.destroy();
+    s->handle = {};
+  }
+}
+
+void Engine::StopRoutinesOf(Behaviour* owner) {
+  for (auto& s : routines_)
+    if (s->owner == owner && !s->finished) StopRoutine(RoutineHandle(s));
+}
+
+void Engine::RunRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    auto s = routines_[i];
+    if (s->finished || s->running) continue;
+    bool due = false;
+    switch (s->wait) {
+      case RoutineState::Wait::None:
+      case RoutineState::Wait::NextFrame: due = Time::frameCount > s->frame; break;
+      case RoutineState::Wait::GameTime: due = Time::frameCount > s->frame && Time::time + kEps >= s->until; break;
+      case RoutineState::Wait::RealTime:
+        due = Time::frameCount > s->frame && Time::unscaledTime + kEps >= s->until;
+        break;
+      case RoutineState::Wait::Until: due = !s->ready || s->ready(); break;
+    }
+    if (due) Resume(s);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->finished && !s->running; }),
+                  routines_.end());
+}
+
+// ---- delayed calls ----
+
+void Engine::AddInvoke(Behaviour* owner, const std::string& name, float first, float every) {
+  invokes_.push_back({Ref<Behaviour>(owner), name, Time::time + std::max(0.f, first), every > 0 ? every : -1});
+}
+
+void Engine::CancelInvokes(Behaviour* owner, const std::string* name) {
+  for (auto& e : invokes_)
+    if (e.owner.get() == owner && (!name || e.name == *name)) e.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Behaviour* owner, const std::string& name) const {
+  for (auto& e : invokes_)
+    if (!e.cancelled && e.owner.get() == owner && e.name == name) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  size_t n = invokes_.size();
+  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
+    if (invokes_[i].cancelled) continue;
+    if (Time::time + kEps < invokes_[i].at) continue;
+    Behaviour* b = invokes_[i].owner.get();
+    if (!b || !Alive(b)) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    std::string name = invokes_[i].name;
+    if (invokes_[i].every > 0)
+      invokes_[i].at += invokes_[i].every;
+    else
+      invokes_[i].cancelled = true;
+    // Calls on an inactive object wait; they fire once it is active again.
+    if (!b->gameObject().activeInHierarchy()) continue;
+    b->CallMethod(name);
+  }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e.cancelled; }),
+                 invokes_.end());
+}
+
+// ---- the frame ----
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    b->Start();
+  }
+}
+
+void Engine::SendApplicationFocus(bool focus) {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->awoken_ && b->isActiveAndEnabled()) b->OnApplicationFocus(focus);
+  }
+}
+
+void Engine::Frame(double realDelta) {
+  realDelta = std::max(0.0, realDelta);
+  Time::frameCount++;
+  Time::realtimeSinceStartup += realDelta;
+  Time::unscaledDeltaTime = float(std::min(realDelta, double(Time::maximumDeltaTime)));
+  Time::deltaTime = Time::unscaledDeltaTime * std::max(0.f, Time::timeScale);
+  Time::unscaledTime += Time::unscaledDeltaTime;
+  Time::time += Time::deltaTime;
+
+  for (auto* s : systems_) s->PlatformEvents();
+  MainThread::Drain();
+  if (pendingLoad_) {
+    int idx = *pendingLoad_;
+    pendingLoad_.reset();
+    DoSceneLoad(idx);
+  }
+  RunStarts();
+
+  fixedAccumulator_ += Time::deltaTime;
+  float frameDelta = Time::deltaTime;
+  while (fixedAccumulator_ + kEps >= Time::fixedDeltaTime && Time::fixedDeltaTime > 0) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    Time::deltaTime = Time::fixedDeltaTime;
+    Time::fixedTime += Time::fixedDeltaTime;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+    }
+    for (auto* s : systems_) s->PhysicsStep(Time::fixedDeltaTime);
+  }
+  Time::deltaTime = frameDelta;
+
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->isActiveAndEnabled()) b->Update();
+  }
+  RunInvokes();
+  RunRoutines();
+  for (auto* s : systems_) s->Tweens();
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+  }
+  for (auto* s : systems_) s->Render();
+
+  for (auto& d : delayedDestroy_)
+    if (d.target && Time::time + kEps >= d.at) {
+      Destroy(d.target.get());
+      d.target.reset();
+    }
+  delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                       [](auto& d) { return !d.target; }),
+                        delayedDestroy_.end());
+  Sweep();
+}
+
+// ---- free functions ----
+
+SceneObject* Instantiate(const Template& t, Transform* parent) {
+  Engine& e = Engine::Get();
+  e.BeginBuild();
+  SceneObject* o = e.CreateObject(t.name, parent);
+  if (t.build) t.build(*o);
+  e.EndBuild();
+  return o;
+}
+
+SceneObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+  Engine& e = Engine::Get();
+  e.BeginBuild();
+  SceneObject* o = e.CreateObject(t.name, parent);
+  if (t.build) t.build(*o);
+  o->transform().SetPosition(position);
+  o->transform().SetRotation(rotation);
+  e.EndBuild();
+  return o;
+}
+
+void Destroy(Object* o, float delay) { Engine::Get().Destroy(o, delay); }
+void DontDestroyOnLoad(SceneObject* o) { Engine::Get().MarkPersistent(o); }
+
+SceneObject* FindWithTag(const std::string& tag) {
+  for (auto& o : Engine::Get().objects())
+    if (o->tag == tag && engine_detail::Alive(*o, false)) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> FindGameObjectsWithTag(const std::string& tag) {
+  std::vector<SceneObject*> out;
+  for (auto& o : Engine::Get().objects())
+    if (o->tag == tag && engine_detail::Alive(*o, false)) out.push_back(o.get());
+  return out;
+}

@@ -1,0 +1,44 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+
+SceneObject::SceneObject(std::string n) : name(std::move(n)) {
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  static_cast<Component*>(transform_)->owner_ = this;
+  components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() {
+  // Components die before the object; the transform last so children lists stay valid.
+  while (components_.size() > 1) components_.pop_back();
+  components_.clear();
+}
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent) {
+  return Engine::Get().CreateObject(std::move(name), parent);
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return true;
+}
+
+bool SceneObject::persistent() const { return transform_->root()->gameObject().persistent_; }
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  if (was != activeInHierarchy()) Engine::Get().OnActivationChanged(*this, was);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  if (auto* b = dynamic_cast<Behaviour*>(raw)) Engine::Get().OnBehaviourAdded(b);
+}
+

@@ -1,0 +1,97 @@
+#pragma once
+// A thing in a scene: name, tag, layer, active flag, a Transform and its components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+class Behaviour;
+
+class SceneObject : public Object {
+ public:
+  // Creates an empty object in the current scene (see also Instantiate in Engine.h).
+  static SceneObject* Create(std::string name, Transform* parent = nullptr);
+  ~SceneObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() const { return *transform_; }
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool destroying() const { return destroying_; }
+  bool persistent() const;
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_->children())
+      if (T* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+      if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Engine;
+  explicit SceneObject(std::string name);
+  void Attach(std::unique_ptr<Component> c);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (Transform* c : transform_->children())
+      c->gameObject().CollectInChildren(out, includeInactive);
+  }
+
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform* transform_ = nullptr;
+  bool activeSelf_ = true;
+  bool destroying_ = false;
+  bool persistent_ = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A fresh, empty world for each test, stepped on the headless clock.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+class WorldTest : public ::testing::Test {
+ protected:
+  static constexpr double kStep = 1.0 / 60.0;
+  void SetUp() override {
+    Log::SetStderr(false);
+    Engine::Reset();
+    Random::InitState(1234);
+  }
+  void TearDown() override {
+    Engine::Reset();
+    Log::SetStderr(true);
+  }
+  void Frames(int n, double dt = kStep) {
+    for (int i = 0; i < n; ++i) Engine::Get().Frame(dt);
+  }
+  // Steps frames until at least `seconds` of real time have passed.
+  void Seconds(double seconds, double dt = kStep) {
+    double end = Time::realtimeSinceStartup + seconds - 1e-9;
+    while (Time::realtimeSinceStartup < end) Engine::Get().Frame(dt);
+  }
+};
