@@ -1,0 +1,85 @@
+#include "app/Game.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/Scenario.h"
+#include "app/ScenarioHost.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/device/Application.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/Prefs.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+// Everything a run sets up before its first frame.
+bool StartUp(const Options& o) {
+  if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
+    std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
+  if (!o.dataDir.empty()) DataFolder::SetOverride(o.dataDir);
+  std::string folder = DataFolder::Path();
+  if (folder.empty()) {
+    std::fprintf(stderr, "voicepets: no data folder can be made\n");
+    return false;
+  }
+  Prefs::Open(folder + "/prefs.db");
+  if (o.seed) Random::InitState(*o.seed);
+  Application::SetOnline(!o.offline);
+  RegisterScenes();
+  Engine::Get().LoadScene(0);
+  return true;
+}
+
+// A clean quit: the store is flushed.
+void ShutDown() {
+  Prefs::Save();
+  Engine::Reset();
+  Prefs::Close();
+  Log::CloseFile();
+}
+
+int RunHeadless(const Options& o) {
+  HeadlessHost host(o, kHeadlessStep);
+  int status = 0;
+  if (!o.script.empty()) {
+    std::string error;
+    auto scenario = LoadScenario(o.script, &error);
+    if (!scenario) {
+      std::fprintf(stderr, "scenario %s\n", error.c_str());
+      return 1;
+    }
+    status = RunScenario(*scenario, host, o.resumeAt, o.resumeExpectations);
+  } else {
+    while (!Engine::Get().quitRequested() && (o.seconds < 0 || Time::realtimeSinceStartup + 1e-9 < o.seconds))
+      host.Frame();
+  }
+  if (!o.screenshot.empty()) {
+    std::string err = host.Screenshot(o.screenshot);
+    if (!err.empty()) {
+      std::fprintf(stderr, "voicepets: screenshot: %s\n", err.c_str());
+      if (status == 0) status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunGame(const Options& o) {
+  if (!o.headless) {
+    std::fprintf(stderr, "voicepets: no window can be opened here; run with --headless\n");
+    return 1;
+  }
+  if (!StartUp(o)) return 1;
+  int status = RunHeadless(o);
+  ShutDown();
+  return status;
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include "app/Options.h"
+
+// Runs the game as the options say (window or headless, scenario or not); returns the exit status.
+int RunGame(const Options& options);

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  std::string script;
+  double seconds = -1;  // < 0: until the game quits (or the scenario ends)
+  std::string screenshot;
+  std::string audioOut;
+  std::string micIn;
+  bool offline = false;
+  bool denyMicrophone = false;
+  std::string remoteConfig;
+  std::string logFile;
+  // Set by a scenario's restart: where the scenario goes on.
+  size_t resumeAt = 0;
+  int resumeExpectations = 0;
+  std::vector<std::string> argv;  // as given, for a restart
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
+const char* UsageText();

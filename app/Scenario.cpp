@@ -1,0 +1,195 @@
+#include "app/Scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+struct Shape {
+  int args;
+  const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word
+};
+
+const std::map<std::string, Shape>& Shapes() {
+  static const std::map<std::string, Shape> m = {
+      {"wait", {1, "n"}},          {"frames", {1, "i"}},       {"click", {1, "w"}},
+      {"joystick", {2, "nn"}},     {"focus", {1, "b"}},        {"online", {1, "b"}},
+      {"expect-log", {1, "s"}},    {"expect-no-log", {1, "s"}}, {"expect-active", {2, "wb"}},
+      {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
+      {"screenshot", {1, "s"}},    {"restart", {0, ""}},
+  };
+  return m;
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseInt(const std::string& s, long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Splits a line into words; "quoted text" with \" and \\ is one word. '#' outside quotes ends it.
+bool Split(const std::string& line, std::vector<std::string>& words, std::string& err) {
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+    if (c == '#') break;
+    std::string w;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '\\' && i < line.size()) { w += line[i++]; continue; }
+        if (d == '"') { closed = true; break; }
+        w += d;
+      }
+      if (!closed) { err = "unterminated quoted text"; return false; }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+int expectationCount(const std::string& name) { return name.rfind("expect-", 0) == 0 ? 1 : 0; }
+
+}  // namespace
+
+std::optional<Scenario> ParseScenario(const std::string& file, const std::string& text, std::string* error) {
+  Scenario s;
+  s.file = file;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = file + ":" + std::to_string(number) + ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    std::vector<std::string> words;
+    std::string err;
+    if (!Split(line, words, err)) return fail(err);
+    if (words.empty()) continue;
+    auto it = Shapes().find(words[0]);
+    if (it == Shapes().end()) return fail("unknown command \"" + words[0] + "\"");
+    const Shape& shape = it->second;
+    if (int(words.size()) - 1 != shape.args)
+      return fail(words[0] + " takes " + std::to_string(shape.args) + " argument" + (shape.args == 1 ? "" : "s") +
+                  ", got " + std::to_string(words.size() - 1));
+    for (int a = 0; a < shape.args; ++a) {
+      const std::string& w = words[size_t(a) + 1];
+      float f;
+      long n;
+      switch (shape.kinds[a]) {
+        case 'n':
+          if (!ParseFloat(w, f)) return fail(words[0] + ": \"" + w + "\" is not a number");
+          break;
+        case 'i':
+          if (!ParseInt(w, n) || n < 0) return fail(words[0] + ": \"" + w + "\" is not a whole number");
+          break;
+        case 'b':
+          if (w != "true" && w != "false") return fail(words[0] + ": \"" + w + "\" is not true or false");
+          break;
+        case 'w':
+          if (w.empty()) return fail(words[0] + ": an object name is missing");
+          break;
+        default: break;
+      }
+    }
+    if (words[0] == "wait") {
+      float f = 0;
+      ParseFloat(words[1], f);
+      if (f < 0) return fail("wait: the time must not be negative");
+    }
+    s.commands.push_back({words[0], {words.begin() + 1, words.end()}, number});
+  }
+  return s;
+}
+
+std::optional<Scenario> LoadScenario(const std::string& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = file + ": cannot be read";
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseScenario(file, ss.str(), error);
+}
+
+int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expectations) {
+  const auto& lines = Log::Lines();
+  size_t cursor = 0;  // where the next expect-log starts looking
+  for (size_t i = first; i < s.commands.size(); ++i) {
+    const ScenarioCommand& c = s.commands[i];
+    const auto& a = c.args;
+    std::string err;
+    auto num = [&](size_t k) {
+      float f = 0;
+      ParseFloat(a[k], f);
+      return f;
+    };
+    if (c.name == "wait") {
+      int frames = int(std::ceil(num(0) / host.FrameSeconds() - 1e-9));
+      for (int f = 0; f < frames; ++f) host.Frame();
+    } else if (c.name == "frames") {
+      long n = 0;
+      ParseInt(a[0], n);
+      for (long f = 0; f < n; ++f) host.Frame();
+    } else if (c.name == "click") {
+      err = host.Click(a[0]);
+    } else if (c.name == "joystick") {
+      err = host.Joystick(num(0), num(1));
+    } else if (c.name == "focus") {
+      err = host.Focus(a[0] == "true");
+    } else if (c.name == "online") {
+      err = host.Online(a[0] == "true");
+    } else if (c.name == "screenshot") {
+      err = host.Screenshot(a[0]);
+    } else if (c.name == "expect-log") {
+      bool found = false;
+      for (size_t k = cursor; k < lines.size(); ++k)
+        if (lines[k].text.find(a[0]) != std::string::npos) {
+          cursor = k + 1;
+          found = true;
+          break;
+        }
+      if (!found) err = "no log line containing \"" + a[0] + "\"";
+    } else if (c.name == "expect-no-log") {
+      for (size_t k = cursor; k < lines.size(); ++k)
+        if (lines[k].text.find(a[0]) != std::string::npos) {
+          err = "unexpected log line: \"" + lines[k].text + "\"";
+          break;
+        }
+    } else if (c.name == "expect-active") {
+      err = host.ExpectActive(a[0], a[1] == "true");
+    } else if (c.name == "expect-text") {
+      err = host.ExpectText(a[0], a[1]);
+    } else if (c.name == "expect-pref") {
+      err = host.ExpectPref(a[0], a[1]);
+    } else if (c.name == "expect-near") {
+      err = host.ExpectNear(a[0], num(1), num(2), num(3));
+    } else if (c.name == "restart") {
+      err = host.Restart(i + 1, expectations);
+    }
+    expectations += expectationCount(c.name);
+    if (!err.empty()) {
+      std::fprintf(stderr, "scenario %s:%d: %s: %s\n", s.file.c_str(), c.line, c.name.c_str(), err.c_str());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "scenario passed: %d expectations\n", expectations);
+  return 0;
+}

@@ -1,0 +1,88 @@
+#include "app/ScenarioHost.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <variant>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/Application.h"
+#include "engine/storage/Prefs.h"
+
+void HeadlessHost::Frame() { Engine::Get().Frame(step_); }
+
+std::string HeadlessHost::Click(const std::string&) { return "not available yet"; }
+std::string HeadlessHost::Joystick(float, float) { return "not available yet"; }
+std::string HeadlessHost::Screenshot(const std::string&) { return "not available yet"; }
+std::string HeadlessHost::ExpectText(const std::string&, const std::string&) { return "not available yet"; }
+
+std::string HeadlessHost::Focus(bool focused) {
+  Application::SetFocused(focused);
+  Engine::Get().SendApplicationFocus(focused);
+  return {};
+}
+
+std::string HeadlessHost::Online(bool online) {
+  Application::SetOnline(online);
+  return {};
+}
+
+std::string HeadlessHost::ExpectActive(const std::string& object, bool active) {
+  SceneObject* o = Engine::Get().FindByName(object, true);
+  bool is = o && o->activeInHierarchy();
+  if (is == active) return {};
+  if (!o) return "no object named \"" + object + "\"";
+  return "\"" + object + "\" is " + (is ? "active" : "not active");
+}
+
+std::string HeadlessHost::ExpectPref(const std::string& key, const std::string& value) {
+  auto stored = Prefs::ReadFlushed(Prefs::Path(), key);
+  if (!stored) return "the flushed store has no \"" + key + "\"";
+  std::string shown;
+  if (auto* i = std::get_if<int>(&*stored)) {
+    shown = std::to_string(*i);
+  } else {
+    shown = std::get<std::string>(*stored);
+  }
+  if (shown == value) return {};
+  return "\"" + key + "\" holds \"" + shown + "\", not \"" + value + "\"";
+}
+
+std::string HeadlessHost::ExpectNear(const std::string& object, float x, float y, float d) {
+  SceneObject* o = Engine::Get().FindByName(object, true);
+  if (!o) return "no object named \"" + object + "\"";
+  Vector3 p = o->transform().position();
+  float dist = Vector2::Distance({p.x, p.y}, {x, y});
+  if (dist <= d) return {};
+  return "\"" + object + "\" is at " + Fmt::Vec(Vector2{p.x, p.y}) + ", " + Fmt::F2(dist) + " away";
+}
+
+std::string HeadlessHost::Restart(size_t nextCommand, int expectationsSoFar) {
+  // A clean quit, then the same program again on the same data folder.
+  Prefs::Save();
+  Engine::Reset();
+  Prefs::Close();
+  Log::CloseFile();
+  std::vector<std::string> args;
+  for (size_t i = 0; i < options_.argv.size(); ++i) {
+    const std::string& a = options_.argv[i];
+    if (a == "--resume-at" || a == "--resume-expectations") {
+      ++i;
+      continue;
+    }
+    args.push_back(a);
+  }
+  args.push_back("--resume-at");
+  args.push_back(std::to_string(nextCommand));
+  args.push_back("--resume-expectations");
+  args.push_back(std::to_string(expectationsSoFar));
+  std::vector<char*> cargs;
+  for (auto& a : args) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  execv("/proc/self/exe", cargs.data());
+  return "the program could not be started again";
+}

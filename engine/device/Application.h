@@ -1,0 +1,31 @@
+#pragma once
+// What the game asks of the device: data folder, quitting, focus, network, memory, links.
+#include <string>
+#include <vector>
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Application {
+ public:
+  static std::string persistentDataPath();
+  static void Quit();
+  static bool isFocused();
+  static NetworkReachability internetReachability();
+  static int systemMemorySize();  // MiB
+  // Opens a link in the browser when there is a window; always logged and recorded.
+  static void OpenURL(const std::string& url);
+
+  // Set by the platform layer (window, headless runner, tests).
+  static void SetFocused(bool focused);
+  static void SetOnline(bool online);
+  static void SetSystemMemorySize(int mib);
+  static void SetUrlOpener(void (*opener)(const std::string&));
+  static const std::vector<std::string>& OpenedUrls();
+  static void ResetForTests();
+};
+
+struct Screen {
+  static inline int width = 540;
+  static inline int height = 960;
+  static inline int sleepTimeout = -2;  // -1: never sleep, -2: system setting
+};

@@ -1,0 +1,61 @@
+// Runs the real program on scenario files and checks its status and messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/Run.h"
+
+TEST(ScenarioRun, PassingScenarioWithRestartExitsZero) {
+  TempDir dir;
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--script", Scenario("basic_pass.scn")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: 5 expectations"), std::string::npos) << r.err;
+}
+
+TEST(ScenarioRun, FailedExpectationNamesItsLine) {
+  TempDir dir;
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--script", Scenario("basic_fail.scn")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("basic_fail.scn:3: expect-log"), std::string::npos) << r.err;
+}
+
+TEST(ScenarioRun, BadLinesAreErrorsWithTheirLineNumber) {
+  TempDir dir;
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"frames 1\nfly away\n", ":2: unknown command \"fly\""},
+      {"wait\n", ":1: wait takes 1 argument, got 0"},
+      {"wait soon\n", ":1: wait: \"soon\" is not a number"},
+      {"\n\nexpect-log \"open\n", ":3: unterminated quoted text"},
+      {"expect-active Player maybe\n", ":1: expect-active: \"maybe\" is not true or false"},
+      {"frames -2\n", ":1: frames: \"-2\" is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    std::string file = dir.path + "/bad.scn";
+    std::ofstream(file) << c.text;
+    auto r = RunProgram({"--headless", "--data-dir", dir.path, "--script", file});
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_NE(r.err.find(std::string("bad.scn") + c.message), std::string::npos) << c.text << "\n" << r.err;
+  }
+}
+
+TEST(ScenarioRun, HeadlessRunForSomeSecondsExitsZero) {
+  TempDir dir;
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(ScenarioRun, BadSettingsAreRefused) {
+  auto r = RunProgram({"--headless", "--seconds", "soon"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--seconds needs a number"), std::string::npos) << r.err;
+  r = RunProgram({"--fly"});
+  EXPECT_EQ(r.status, 2);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Runs the real program and collects its status and output.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/voicepets-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string Scenario(const std::string& name) {
+  return std::string(VP_SOURCE_DIR) + "/tests/scenarios/" + name;
+}
+
+inline RunResult RunProgram(const std::vector<std::string>& args) {
+  TempDir io;
+  std::string outFile = io.path + "/out", errFile = io.path + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
+    std::vector<std::string> all{VP_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(VP_BINARY, argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  RunResult r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  auto slurp = [](const std::string& f) {
+    std::ifstream in(f);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  r.out = slurp(outFile);
+  r.err = slurp(errFile);
+  return r;
+}
