@@ -122,7 +122,6 @@ class Engine {
   int buildDepth_ = 0;
   double fixedAccumulator_ = 0;
   bool quitRequested_ = false;
-  bool inFixedStep_ = false;
 };
 
 // The engine's free functions, as game code uses them.

@@ -1,0 +1,16 @@
+#pragma once
+// Loads a local WAV file into a clip off the main thread; a routine awaits the result.
+//
+//   auto result = co_await LoadLocalClip(path);
+//   if (!result.clip) Log::Error("Load failed: " + result.error);
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Routine.h"
+
+struct ClipLoadResult {
+  ClipRef clip;       // set on success
+  std::string error;  // set on failure
+};
+
+AsyncOp<ClipLoadResult> LoadLocalClip(const std::string& path);

@@ -1,0 +1,15 @@
+#pragma once
+// The folder that holds the game's saved data: the key-value database and the voice files.
+#include <string>
+
+class DataFolder {
+ public:
+  // The folder given on the command line (--data-dir); an empty text removes the override.
+  static void SetOverride(const std::string& dir);
+  // The override, else $XDG_DATA_HOME/voicepets when that is set and absolute, else
+  // $HOME/.local/share/voicepets. The folder is created with its parents the first time a
+  // path is handed out; a failure is logged once and the path is returned anyway.
+  static std::string Path();
+  // Forgets the override and the created folder (tests).
+  static void Reset();
+};

@@ -1,0 +1,123 @@
+#include "engine/storage/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+void SetErr(std::string* err, const std::string& what, const std::string& path, const std::string& why) {
+  if (err) *err = what + " " + path + ": " + why;
+}
+std::string Errno() { return std::strerror(errno); }
+}  // namespace
+
+namespace Files {
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool ReadAll(const std::string& path, std::string& out, std::string* err) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    SetErr(err, "cannot read", path, ec ? ec.message() : "not a regular file");
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErr(err, "cannot open", path, Errno());
+    return false;
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetErr(err, "cannot read", path, Errno());
+      ::close(fd);
+      return false;
+    }
+    data.append(buf, std::size_t(n));
+  }
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err) {
+  fs::path target(path);
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmp = path + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    SetErr(err, "cannot create a temporary file for", path, Errno());
+    return false;
+  }
+  auto fail = [&](const std::string& what, int fdToClose) {
+    const std::string why = Errno();
+    if (fdToClose >= 0) ::close(fdToClose);
+    ::unlink(tmp.c_str());
+    SetErr(err, what, path, why);
+    return false;
+  };
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write", fd);
+    }
+    p += n;
+    left -= std::size_t(n);
+  }
+  if (::fsync(fd) != 0) return fail("cannot sync", fd);
+  if (::close(fd) != 0) return fail("cannot close", -1);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename into", -1);
+  // Make the rename itself durable; the file is already in place if this fails.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool Remove(const std::string& path, std::string* err) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) {
+    SetErr(err, "cannot remove", path, ec.message());
+    return false;
+  }
+  return true;
+}
+
+bool CreateDirectories(const std::string& path, std::string* err) {
+  std::error_code ec, probe;
+  fs::create_directories(path, ec);
+  if (fs::is_directory(path, probe)) return true;
+  SetErr(err, "cannot create folder", path, ec ? ec.message() : "a file is in the way");
+  return false;
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  return std::uint64_t(size);
+}
+
+}  // namespace Files

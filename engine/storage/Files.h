@@ -1,0 +1,24 @@
+#pragma once
+// Small file helpers. None of them throws; failures come back as false / nullopt and, where an
+// err pointer is taken and given, a message naming the path.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Files {
+// True when path names a regular file (or a link to one).
+bool Exists(const std::string& path);
+// Reads the whole file into out; on failure out is left unchanged.
+bool ReadAll(const std::string& path, std::string& out, std::string* err = nullptr);
+// Replaces the file with bytes so that readers see either the old or the new content: writes
+// a temporary file in the same folder, syncs it, renames it into place and syncs the folder.
+// The temporary file is removed on any failure. New files are readable by the owner only.
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err = nullptr);
+// Removes a file or empty folder. True when nothing is left at path (also when nothing was there).
+bool Remove(const std::string& path, std::string* err = nullptr);
+// Creates the folder and its parents. True when it exists as a folder afterwards.
+bool CreateDirectories(const std::string& path, std::string* err = nullptr);
+// Size in bytes of a regular file, or nullopt.
+std::optional<std::uint64_t> FileSize(const std::string& path);
+}  // namespace Files

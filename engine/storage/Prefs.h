@@ -1,0 +1,48 @@
+#pragma once
+// The key-value store of named ints and strings, kept in a SQLite database.
+//
+// Writes live in memory until Save(), which flushes every change since the last flush in one
+// transaction, so a crash leaves the last flushed state whole. Close() drops what was not
+// flushed, as a killed app would; a clean quit calls Save() first. Without an open database
+// (before Open, or when none could be made) the store works in memory only.
+// The store belongs to the main thread.
+#include <optional>
+#include <string>
+#include <variant>
+
+class Prefs {
+ public:
+  using Value = std::variant<int, std::string>;
+
+  // Opens or creates the database and loads it; changes made before, in memory only, stay as
+  // unflushed changes on top. A database that cannot be opened or is damaged (not a database,
+  // failing its check, another layout) is logged as an error naming its path, moved aside to
+  // "<path>.corrupt-<n>", and replaced by a fresh, empty one. Returns false only when no
+  // database can be used at all; the store then keeps working in memory. An open database is
+  // closed first, as by Close().
+  static bool Open(const std::string& dbPath);
+  // Closes the database without flushing and empties the store.
+  static void Close();
+
+  // Reading a key of the other type gives the default.
+  static int GetInt(const std::string& key, int def = 0);
+  static void SetInt(const std::string& key, int value);
+  static std::string GetString(const std::string& key, const std::string& def = "");
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  // Flushes all changes, deletes included, in one transaction. True when the database holds
+  // the store's content afterwards (at once when nothing changed). On failure the error is
+  // logged and the changes stay pending for the next Save; without a database it returns false.
+  static bool Save();
+
+  // The flushed value of key in the database file at dbPath, opened read-only on its own
+  // connection (the open store is not touched). nullopt when the file, the key or a value of a
+  // known form is missing.
+  static std::optional<Value> ReadFlushed(const std::string& dbPath, const std::string& key);
+
+  // Path of the open database; empty when none is open.
+  static std::string Path();
+};

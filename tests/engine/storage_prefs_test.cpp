@@ -1,0 +1,431 @@
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Prefs.h"
+#include "storage_temp_dir.h"
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.ok());
+    Prefs::Close();
+  }
+  void TearDown() override { Prefs::Close(); }
+
+  // Closes and opens the same database again, as a new run of the game would.
+  void Reopen() {
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(db));
+  }
+
+  std::optional<Prefs::Value> Flushed(const std::string& key) { return Prefs::ReadFlushed(db, key); }
+
+  TempDir dir;
+  std::string db = dir / "prefs.db";
+};
+
+// Runs SQL on a database file of the test's own making.
+void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &err);
+  const std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(h);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// SQLite's file change counter (header bytes 24..27): it moves on every write transaction.
+std::uint32_t ChangeCounter(const std::string& path) {
+  std::string bytes;
+  if (!Files::ReadAll(path, bytes) || bytes.size() < 28) return 0;
+  std::uint32_t c = 0;
+  for (int i = 24; i < 28; ++i) c = (c << 8) | std::uint8_t(bytes[std::size_t(i)]);
+  return c;
+}
+
+TEST_F(PrefsTest, OnlyFlushedWritesSurviveCloseAndOpen) {
+  ASSERT_TRUE(Prefs::Open(db));
+  EXPECT_EQ(Prefs::Path(), db);
+  Prefs::SetInt("Coin", 10);
+  Prefs::SetString("name", "Rex");
+  Prefs::SetInt("gone", 1);
+  ASSERT_TRUE(Prefs::Save());
+
+  Prefs::SetInt("Coin", 25);
+  Prefs::SetInt("later", 3);
+  Prefs::DeleteKey("gone");
+  Prefs::DeleteAll();  // also unflushed
+  Prefs::SetString("name", "Max");
+  Reopen();
+
+  EXPECT_EQ(Prefs::GetInt("Coin"), 10);
+  EXPECT_EQ(Prefs::GetString("name"), "Rex");
+  EXPECT_TRUE(Prefs::HasKey("gone"));
+  EXPECT_FALSE(Prefs::HasKey("later"));
+}
+
+TEST_F(PrefsTest, FlushSurvivesAKilledProcess) {
+  // The child dies without closing the store, at once or by SIGKILL, right after unflushed
+  // writes; the parent must find exactly the flushed state.
+  for (bool kill9 : {false, true}) {
+    SCOPED_TRACE(kill9 ? "SIGKILL" : "_exit");
+    Prefs::Close();
+    std::filesystem::remove(db);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!Prefs::Open(db)) ::_exit(3);
+      Prefs::SetInt("Coin", 7);
+      Prefs::SetString("ANIMAL_JSON", "{\"animals\":[]}");
+      Prefs::SetInt("old", 1);
+      if (!Prefs::Save()) ::_exit(4);
+      Prefs::SetInt("Coin", 99);
+      Prefs::SetInt("unflushed", 1);
+      Prefs::DeleteKey("old");
+      if (kill9) ::kill(::getpid(), SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (kill9) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    ASSERT_TRUE(Prefs::Open(db));
+    EXPECT_EQ(Prefs::GetInt("Coin"), 7);
+    EXPECT_EQ(Prefs::GetString("ANIMAL_JSON"), "{\"animals\":[]}");
+    EXPECT_EQ(Prefs::GetInt("old"), 1);
+    EXPECT_FALSE(Prefs::HasKey("unflushed"));
+  }
+}
+
+struct DamagedCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::string err;
+  ASSERT_TRUE(Files::WriteAtomic(path, bytes, &err)) << err;
+}
+
+const DamagedCase kDamaged[] = {
+    {"text", [](const std::string& p) { WriteBytes(p, "this is not a database at all, just some text\n"); }},
+    {"binary", [](const std::string& p) { WriteBytes(p, std::string(5000, '\xA5')); }},
+    {"header then garbage",
+     [](const std::string& p) { WriteBytes(p, std::string("SQLite format 3\0", 16) + std::string(4080, '\x7F')); }},
+    {"another app's database", [](const std::string& p) { MakeDatabase(p, "CREATE TABLE scores (who TEXT, points INT);"); }},
+    {"prefs table of other columns",
+     [](const std::string& p) { MakeDatabase(p, "CREATE TABLE prefs (name TEXT PRIMARY KEY, data BLOB);"); }},
+    {"damaged page",
+     [](const std::string& p) {
+       ASSERT_TRUE(Prefs::Open(p));
+       for (int i = 0; i < 40; ++i) Prefs::SetString("key" + std::to_string(i), std::string(500, char('a' + i % 26)));
+       ASSERT_TRUE(Prefs::Save());
+       Prefs::Close();
+       std::string bytes;
+       ASSERT_TRUE(Files::ReadAll(p, bytes));
+       ASSERT_GT(bytes.size(), 8192u);
+       for (std::size_t i = 4096; i < 8192; ++i) bytes[i] = '\xEE';  // the prefs table's root page
+       WriteBytes(p, bytes);
+     }},
+};
+
+TEST_F(PrefsTest, DamagedDatabaseIsMovedAsideAndStoreStartsEmpty) {
+  for (const DamagedCase& c : kDamaged) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const std::string path = d / "prefs.db";
+    c.make(path);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::string original;
+    ASSERT_TRUE(Files::ReadAll(path, original));
+
+    LogCapture log;
+    EXPECT_TRUE(Prefs::Open(path));
+    bool errorNamesPath = false;
+    for (const LogLine& l : log.lines())
+      errorNamesPath |= l.level == LogLevel::Error && l.text.find(path) != std::string::npos;
+    EXPECT_TRUE(errorNamesPath) << ::testing::PrintToString(log.Texts());
+    EXPECT_FALSE(Prefs::HasKey("key0"));
+
+    std::string moved;
+    ASSERT_TRUE(Files::ReadAll(path + ".corrupt-1", moved));
+    EXPECT_EQ(moved, original);
+
+    // The fresh database works.
+    Prefs::SetInt("Coin", 5);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Close();
+    LogCapture quiet;
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(Prefs::GetInt("Coin"), 5);
+    EXPECT_FALSE(quiet.Contains(path));
+    Prefs::Close();
+  }
+}
+
+TEST_F(PrefsTest, MovingAsideOverwritesNothingAndTakesTheStaleJournalAlong) {
+  WriteBytes(db + ".corrupt-1", "an earlier damaged file");
+  WriteBytes(db, "garbage");
+  // Leftover journals must not be picked up by the fresh database.
+  WriteBytes(db + "-journal", std::string(2048, '\x42'));
+  WriteBytes(db + "-wal", std::string(2048, '\x43'));
+
+  ASSERT_TRUE(Prefs::Open(db));
+  std::string text;
+  ASSERT_TRUE(Files::ReadAll(db + ".corrupt-1", text));
+  EXPECT_EQ(text, "an earlier damaged file");
+  ASSERT_TRUE(Files::ReadAll(db + ".corrupt-2", text));
+  EXPECT_EQ(text, "garbage");
+  for (const char* side : {"-journal", "-wal"}) {
+    SCOPED_TRACE(side);
+    EXPECT_FALSE(Files::Exists(db + side));
+    ASSERT_TRUE(Files::ReadAll(db + ".corrupt-2" + side, text));
+    EXPECT_EQ(text.size(), 2048u);
+  }
+
+  Prefs::SetString("k", "v");
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetString("k"), "v");
+}
+
+TEST_F(PrefsTest, MissingOrEmptyFileIsAFreshDatabase) {
+  for (bool emptyFile : {false, true}) {
+    SCOPED_TRACE(emptyFile ? "empty file" : "no file");
+    TempDir d;
+    const std::string path = d / "prefs.db";
+    if (emptyFile) WriteBytes(path, "");
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.Texts());
+    Prefs::SetInt("a", 1);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(Prefs::ReadFlushed(path, "a"), std::optional<Prefs::Value>(1));
+    EXPECT_FALSE(Files::Exists(path + ".corrupt-1"));
+    Prefs::Close();
+  }
+}
+
+TEST_F(PrefsTest, LockedDatabaseIsLeftAloneNotMovedAside) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("Coin", 9);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+
+  // Another process holding the database (a previous run still quitting, say).
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open(db));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(log.Contains(db));
+  EXPECT_FALSE(Files::Exists(db + ".corrupt-1"));
+  EXPECT_EQ(Flushed("Coin"), std::optional<Prefs::Value>(9));
+}
+
+TEST_F(PrefsTest, OpenFailsWhenNoDatabaseCanBeMadeAndStoreStaysInMemory) {
+  const std::string bad = dir / "no/such/folder/prefs.db";
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open(bad));
+  EXPECT_TRUE(log.Contains(bad));
+  EXPECT_EQ(Prefs::Path(), "");
+  Prefs::SetInt("Coin", 3);
+  EXPECT_EQ(Prefs::GetInt("Coin"), 3);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+TEST_F(PrefsTest, WritesBeforeOpenStayPendingOnTopOfTheDatabase) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("a", 1);
+  Prefs::SetInt("b", 2);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+
+  Prefs::SetInt("a", 10);
+  Prefs::DeleteKey("b");  // not known in memory yet: nothing to delete
+  Prefs::SetString("c", "x");
+  EXPECT_EQ(Prefs::GetInt("a"), 10);
+  EXPECT_FALSE(Prefs::Save());
+
+  ASSERT_TRUE(Prefs::Open(db));
+  EXPECT_EQ(Prefs::GetInt("a"), 10);
+  EXPECT_EQ(Prefs::GetInt("b"), 2);
+  EXPECT_EQ(Prefs::GetString("c"), "x");
+  EXPECT_EQ(Flushed("a"), std::optional<Prefs::Value>(1));
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(Flushed("a"), std::optional<Prefs::Value>(10));
+}
+
+TEST_F(PrefsTest, ReadingTheOtherTypeGivesTheDefault) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("n", 5);
+  Prefs::SetString("s", "12");
+  for (bool flushed : {false, true}) {
+    SCOPED_TRACE(flushed ? "after reopen" : "in memory");
+    if (flushed) {
+      ASSERT_TRUE(Prefs::Save());
+      Reopen();
+    }
+    EXPECT_EQ(Prefs::GetString("n", "def"), "def");
+    EXPECT_EQ(Prefs::GetInt("s", -1), -1);
+    EXPECT_EQ(Prefs::GetInt("n", -1), 5);
+    EXPECT_EQ(Prefs::GetString("s", "def"), "12");
+    EXPECT_EQ(Prefs::GetInt("missing", 42), 42);
+    EXPECT_EQ(Prefs::GetString("missing", "d"), "d");
+    EXPECT_TRUE(Prefs::HasKey("n"));
+  }
+  // A key changes type when written with the other one.
+  Prefs::SetString("n", "now text");
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetString("n"), "now text");
+  EXPECT_EQ(Prefs::GetInt("n", -1), -1);
+}
+
+TEST_F(PrefsTest, DeletesAreFlushedBySave) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("a", 1);
+  Prefs::SetInt("b", 2);
+  Prefs::SetString("c", "3");
+  ASSERT_TRUE(Prefs::Save());
+
+  Prefs::DeleteKey("a");
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_EQ(Prefs::GetInt("a", -1), -1);
+  EXPECT_TRUE(Flushed("a").has_value());
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_FALSE(Flushed("a").has_value());
+  Reopen();
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_EQ(Prefs::GetInt("b"), 2);
+
+  // DeleteAll then a write: only the write is left.
+  Prefs::DeleteAll();
+  Prefs::SetInt("d", 4);
+  EXPECT_FALSE(Prefs::HasKey("b"));
+  EXPECT_EQ(Flushed("b"), std::optional<Prefs::Value>(2));
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_FALSE(Prefs::HasKey("b"));
+  EXPECT_FALSE(Prefs::HasKey("c"));
+  EXPECT_EQ(Prefs::GetInt("d"), 4);
+}
+
+TEST_F(PrefsTest, ReadFlushedSeesOnlyTheDatabaseFile) {
+  EXPECT_FALSE(Prefs::ReadFlushed(db, "a").has_value());
+  EXPECT_FALSE(std::filesystem::exists(db)) << "a read must not create the file";
+
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("a", 1);
+  Prefs::SetString("s", "one");
+  EXPECT_FALSE(Flushed("a").has_value());
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::SetInt("a", 2);
+  Prefs::SetInt("fresh", 3);
+
+  EXPECT_EQ(Flushed("a"), std::optional<Prefs::Value>(1));
+  EXPECT_EQ(Flushed("s"), std::optional<Prefs::Value>(std::string("one")));
+  EXPECT_FALSE(Flushed("fresh").has_value());
+  EXPECT_EQ(Prefs::GetInt("a"), 2) << "the open store is untouched";
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(Flushed("a"), std::optional<Prefs::Value>(2));
+  EXPECT_EQ(Flushed("fresh"), std::optional<Prefs::Value>(3));
+
+  const std::string garbage = dir / "garbage.db";
+  WriteBytes(garbage, "not a database");
+  EXPECT_FALSE(Prefs::ReadFlushed(garbage, "a").has_value());
+}
+
+TEST_F(PrefsTest, KeysAndValuesAreDataNotSql) {
+  const std::string nul("a\0b", 3);
+  const struct {
+    std::string key;
+    Prefs::Value value;
+  } cases[] = {
+      {"plain", 1},
+      {"it's", std::string("quote's \"double\"")},
+      {"x'); DROP TABLE prefs; --", 2},
+      {"?1", std::string("?2")},
+      {"", std::string("empty key")},
+      {nul, std::string("nul in key")},
+      {"nul value", nul},
+      {"unicode \xC3\xA9\xE2\x82\xAC", std::string("\xF0\x9F\x90\xB6")},
+      {"max", INT_MAX},
+      {"min", INT_MIN},
+      {"empty", std::string()},
+      {"long", std::string(100000, 'z')},
+  };
+  ASSERT_TRUE(Prefs::Open(db));
+  for (const auto& c : cases) {
+    if (const int* i = std::get_if<int>(&c.value)) Prefs::SetInt(c.key, *i);
+    else Prefs::SetString(c.key, std::get<std::string>(c.value));
+  }
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(Prefs::HasKey(c.key));
+    if (const int* i = std::get_if<int>(&c.value)) EXPECT_EQ(Prefs::GetInt(c.key), *i);
+    else EXPECT_EQ(Prefs::GetString(c.key), std::get<std::string>(c.value));
+    EXPECT_EQ(Flushed(c.key), std::optional<Prefs::Value>(c.value));
+  }
+  EXPECT_FALSE(Prefs::HasKey("a"));
+}
+
+TEST_F(PrefsTest, SaveWithoutChangesWritesNothing) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("a", 1);
+  Prefs::SetString("s", "x");
+  ASSERT_TRUE(Prefs::Save());
+  const std::uint32_t before = ChangeCounter(db);
+
+  EXPECT_TRUE(Prefs::Save());
+  Prefs::SetInt("a", 1);  // same values again
+  Prefs::SetString("s", "x");
+  Prefs::DeleteKey("never there");
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_EQ(ChangeCounter(db), before);
+
+  Prefs::SetInt("a", 2);
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_NE(ChangeCounter(db), before);
+}
+
+TEST_F(PrefsTest, EntriesOfUnknownFormAreSkippedWithAWarning) {
+  MakeDatabase(db,
+               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+               "INSERT INTO prefs VALUES ('good', 'int', 4), ('odd', 'float', 1.5), ('mixed', 'int', 'text'),"
+               " ('wide', 'int', 8589934592);");
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(db));
+  EXPECT_EQ(Prefs::GetInt("good"), 4);
+  for (const char* key : {"odd", "mixed", "wide"}) {
+    EXPECT_FALSE(Prefs::HasKey(key)) << key;
+    EXPECT_TRUE(log.Contains(std::string("\"") + key + "\"")) << key;
+  }
+  EXPECT_FALSE(Files::Exists(db + ".corrupt-1")) << "a readable database is kept";
+}
+
+}  // namespace
