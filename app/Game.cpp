@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/Scenario.h"
 #include "app/ScenarioHost.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Microphone.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -19,6 +23,9 @@
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+
+// What the mixer played, for --audio-out; written when the run ends.
+std::unique_ptr<WavRecorder> audioOut;
 
 // Everything a run sets up before its first frame.
 bool StartUp(const Options& o) {
@@ -33,13 +40,29 @@ bool StartUp(const Options& o) {
   Prefs::Open(folder + "/prefs.db");
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  if (o.denyMicrophone) Permission::Configure(false, false);
+  if (!o.micIn.empty()) {
+    std::string err;
+    auto mic = MakeFileMicrophone(o.micIn, &err);
+    if (!mic) {
+      std::fprintf(stderr, "voicepets: --mic-in %s\n", err.c_str());
+      return false;
+    }
+    Microphone::SetInput(std::move(mic));
+  }
+  if (!o.audioOut.empty()) {
+    audioOut = std::make_unique<WavRecorder>(AudioSystem::kChannels, AudioSystem::kRate);
+    AudioSystem::Get().AddOutput([](const float* s, int frames) { audioOut->Append(s, frames); });
+  }
   RegisterScenes();
   Engine::Get().LoadScene(0);
   return true;
 }
 
 // A clean quit: the store is flushed.
-void ShutDown() {
+void ShutDown(const Options& o) {
+  if (audioOut && !audioOut->WriteFile(o.audioOut))
+    std::fprintf(stderr, "voicepets: --audio-out %s cannot be written\n", o.audioOut.c_str());
   Prefs::Save();
   Engine::Reset();
   Prefs::Close();
@@ -80,6 +103,6 @@ int RunGame(const Options& o) {
   }
   if (!StartUp(o)) return 1;
   int status = RunHeadless(o);
-  ShutDown();
+  ShutDown(o);
   return status;
 }

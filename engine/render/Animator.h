@@ -82,11 +82,11 @@ class Animator : public Behaviour {
 
   int FindState(const std::string& name) const;
   int FindParam(const std::string& name) const;
-  Param* Lookup(const std::string& name, bool trigger) const;
+  int Lookup(const std::string& name, bool trigger) const;  // warns once; -1 when absent
   void WarnOnce(const std::string& key, const std::string& text) const;
   bool Ready(const Transition& t) const;
   void Enter(int state);
-  void FireEvents(const AnimatorState& s, double from, double to);
+  void FireEvents(size_t state, double from, double to);
 
   std::vector<Param> params_;
   std::vector<AnimatorState> states_;

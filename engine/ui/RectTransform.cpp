@@ -11,7 +11,7 @@ Rect ParentRect(const Transform& t) {
     if (auto* r = p->gameObject().GetComponent<RectTransform>()) return r->ScreenRect();
     if (auto* c = p->gameObject().GetComponent<Canvas>()) return CanvasRect(*c);
   }
-  return CanvasRect(Canvas{});
+  return {0, 0, 540, 960};
 }
 }  // namespace
 
@@ -24,11 +24,4 @@ Rect RectTransform::ScreenRect() const {
   Vector2 anchorPoint{lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
   Vector2 pivotPoint = anchorPoint + anchoredPosition;
   return {pivotPoint.x - size.x * pivot.x, pivotPoint.y - size.y * pivot.y, size.x, size.y};
-}
-
-void RectTransform::Stretch() {
-  anchorMin = {0, 0};
-  anchorMax = {1, 1};
-  anchoredPosition = {};
-  sizeDelta = {};
 }

@@ -37,6 +37,4 @@ class RectTransform : public Component {
   // with a RectTransform, or of the canvas above; an object that carries the Canvas itself
   // covers the whole canvas. Without a canvas above, a 540 x 960 screen is assumed.
   Rect ScreenRect() const;
-  // Fills the parent rectangle (anchors 0..1, no size beyond them, no offset).
-  void Stretch();
 };
