@@ -9,14 +9,43 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Application.h"
+#include "engine/render/Offscreen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "engine/storage/Prefs.h"
 
 void HeadlessHost::Frame() { Engine::Get().Frame(step_); }
 
-std::string HeadlessHost::Click(const std::string&) { return "not available yet"; }
-std::string HeadlessHost::Joystick(float, float) { return "not available yet"; }
-std::string HeadlessHost::Screenshot(const std::string&) { return "not available yet"; }
-std::string HeadlessHost::ExpectText(const std::string&, const std::string&) { return "not available yet"; }
+std::string HeadlessHost::Click(const std::string& object) {
+  Button* b = UI::FindButton(object);
+  if (!b) return "no active button named \"" + object + "\"";
+  if (!b->Press()) return "the button \"" + object + "\" cannot be pressed now";
+  return {};
+}
+
+std::string HeadlessHost::Joystick(float x, float y) {
+  ::Joystick* j = UI::FindJoystick();
+  if (!j) return "the scene has no joystick";
+  j->SetInput({x, y});
+  return {};
+}
+
+std::string HeadlessHost::Screenshot(const std::string& file) {
+  Offscreen frame(Screen::width, Screen::height);
+  if (!frame.ok()) return "no offscreen frame can be made";
+  frame.Render();
+  if (!frame.SavePng(file)) return "\"" + file + "\" cannot be written";
+  return {};
+}
+
+std::string HeadlessHost::ExpectText(const std::string& object, const std::string& text) {
+  Text* t = UI::FindText(object);
+  if (!t) return "no text named \"" + object + "\"";
+  if (t->text == text) return {};
+  return "\"" + object + "\" shows \"" + t->text + "\"";
+}
 
 std::string HeadlessHost::Focus(bool focused) {
   Application::SetFocused(focused);

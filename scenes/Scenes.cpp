@@ -1,7 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "scenes/GameplayScene.h"
 
 namespace {
 // Leads on to the next scene; stands in until the real scenes are built.
@@ -20,8 +20,5 @@ void RegisterScenes() {
   Engine& e = Engine::Get();
   e.RegisterScene("Splash", [] { Placeholder("Splash", 1); });
   e.RegisterScene("MainMenu", [] { Placeholder("MainMenu", 2); });
-  e.RegisterScene("Gameplay", [] {
-    Placeholder("Gameplay", -1);
-    Log::Info("Gameplay scene ready");
-  });
+  e.RegisterScene("Gameplay", BuildGameplay);
 }

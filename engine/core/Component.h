@@ -13,7 +13,7 @@ class Component : public Object {
   Transform& transform() const;
   const std::string& name() const;
   template <class T>
-  T* GetComponent() const;
+  T* GetComponent() const;  // defined in SceneObject.h: include it where this is used
 
  private:
   friend class SceneObject;

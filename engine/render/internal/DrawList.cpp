@@ -79,7 +79,14 @@ void ScreenOverlays::Remove(int id) {
 }
 
 void ScreenOverlays::Fill(DrawList& list) {
-  auto copy = Sources();  // a source may add or remove sources
-  for (auto& e : copy)
-    if (e.fn) e.fn(list);
+  // A source may add or remove sources: removed ones are not called, added ones wait a frame.
+  std::vector<int> ids;
+  for (auto& e : Sources()) ids.push_back(e.id);
+  for (int id : ids) {
+    auto& v = Sources();
+    auto it = std::find_if(v.begin(), v.end(), [id](const SourceEntry& e) { return e.id == id; });
+    if (it == v.end() || !it->fn) continue;
+    auto fn = it->fn;
+    fn(list);
+  }
 }

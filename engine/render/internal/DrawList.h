@@ -33,7 +33,8 @@ class DrawList {
  public:
   enum class HAlign { Left, Center, Right };
   enum class VAlign { Top, Middle, Bottom };
-  enum class Fill { Horizontal, Vertical };  // left to right, bottom to top
+  // Left to right, bottom to top, or clockwise from the top about the centre.
+  enum class Fill { Horizontal, Vertical, Radial };
 
   struct Command {
     enum class Kind { Rect, Image, Sprite, Text };
@@ -59,8 +60,9 @@ class DrawList {
   // The whole image stretched over r, tinted by c.
   void ImageRect(ScreenRect r, std::shared_ptr<const PixelImage> image, Color c = Color::white());
   // The sprite's bounds stretched over r and tinted by c; only the part `fillAmount` (0..1) of
-  // r from its left (Horizontal) or bottom (Vertical) edge is drawn. Without a sprite, a plain
-  // rectangle of colour c is filled the same way.
+  // r is drawn: from its left (Horizontal) or bottom (Vertical) edge, or the wedge swept
+  // clockwise from the top about its centre (Radial). Without a sprite, a plain rectangle of
+  // colour c is filled the same way.
   void SpriteRect(ScreenRect r, SpriteRef sprite, Color c = Color::white(), float fillAmount = 1,
                   Fill fill = Fill::Horizontal);
   // Lines of DejaVu Sans at fontSize pixels, aligned in r; text may overflow r.

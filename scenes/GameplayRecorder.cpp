@@ -1,0 +1,3 @@
+#include "scenes/GameplayScene.h"
+
+void BuildRecorder(GameplayScene&) {}

@@ -1,0 +1,60 @@
+#include "scenes/UiKit.h"
+
+#include "engine/ui/Canvas.h"
+
+namespace UiKit {
+
+SceneObject* Canvas(const std::string& name, int sortingOrder) {
+  auto* o = SceneObject::Create(name);
+  o->AddComponent<::Canvas>()->sortingOrder = sortingOrder;
+  auto* r = o->AddComponent<RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  return o;
+}
+
+SceneObject* Element(Transform& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size) {
+  auto* o = SceneObject::Create(name, &parent);
+  auto* r = o->AddComponent<RectTransform>();
+  r->anchorMin = r->anchorMax = anchor;
+  r->anchoredPosition = pos;
+  r->sizeDelta = size;
+  return o;
+}
+
+SceneObject* Fill(Transform& parent, const std::string& name) {
+  auto* o = SceneObject::Create(name, &parent);
+  auto* r = o->AddComponent<RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  return o;
+}
+
+Image* Panel(Transform& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size, Color color) {
+  auto* img = Element(parent, name, anchor, pos, size)->AddComponent<Image>();
+  img->color = color;
+  return img;
+}
+
+Text* Label(Transform& parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 pos,
+            Vector2 size, int fontSize, Color color) {
+  auto* t = Element(parent, name, anchor, pos, size)->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  return t;
+}
+
+Button* MakeButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor,
+                   Vector2 pos, Vector2 size, std::function<void()> onClick, Color face) {
+  auto* o = Element(parent, name, anchor, pos, size);
+  o->AddComponent<Image>()->color = face;
+  auto* b = o->AddComponent<Button>();
+  if (onClick) b->onClick.AddListener(std::move(onClick));
+  if (!label.empty()) Label(o->transform(), name + "Label", label, {0.5f, 0.5f}, {0, 0}, size, 26);
+  return b;
+}
+
+}  // namespace UiKit
