@@ -1,0 +1,166 @@
+#pragma once
+// The physics world behind Rigidbody2D, the colliders and Physics2D. Internal to
+// engine/physics: only its .cpp files include this header, since it brings in Box2D.
+//
+// Every scene object with an enabled collider or rigidbody has one Body here, and every enabled
+// collider one Node (a Box2D fixture on its object's body). Box2D bodies are made lazily, at the
+// next step or query after a component is enabled or changed. Each step:
+//   1 code-written transforms move their bodies (a written position, a moving parent, a new
+//     parent or scale), 2 Box2D steps, 3 dynamic and kinematic bodies write their placement
+//     back and carry their children's bodies along, 4 trigger contacts are found again for the
+//     colliders that moved, and the enter and exit calls go out, exits first.
+// Trigger contacts are our own overlap tests over Box2D's broadphase, so static triggers moved
+// by code (which Box2D never pairs) report like any other.
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace physics_detail {
+
+inline constexpr size_t kNone = size_t(-1);
+
+struct Body;
+
+// One enabled collider.
+struct Node {
+  Collider2D* collider = nullptr;
+  Ref<Collider2D> ref;
+  Body* body = nullptr;
+  b2Fixture* fixture = nullptr;
+  uint64_t id = 0;               // the collider's instance id, so creation order
+  std::vector<Node*> touching;   // current trigger contacts, kept on both sides
+  uint64_t donePass = 0;         // the trigger pass that last settled this node's pairs
+};
+
+// The 2D part of a world matrix: columns (a, b) and (c, d), translation (tx, ty).
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  bool operator==(const Affine&) const = default;
+};
+
+// One scene object in the world.
+struct Body {
+  SceneObject* object = nullptr;
+  Ref<SceneObject> owner;
+  b2Body* body = nullptr;             // null until the next flush
+  Rigidbody2D* rb = nullptr;          // the enabled rigidbody on the object, if any
+  std::vector<std::unique_ptr<Node>> nodes;
+  Affine pose;                        // the transform's placement the body was last put at
+  int layer = 0;                      // the object's layer Box2D last filtered the body with
+  float sx = 1, sy = 1;               // signed world scale the shapes were built for
+  b2Vec2 lastP{0, 0};                 // the Box2D placement after the last sync or write-back
+  float lastAngle = 0;
+  size_t index = kNone;               // in World::all_ and World::slots_
+  size_t dirtyIndex = kNone, movedIndex = kNone, moverIndex = kNone;
+  bool applyRb = false;               // the rigidbody's settings still have to reach the body
+  bool hasMove = false;               // MovePosition target for the next step
+  b2Vec2 moveTarget{0, 0};
+  b2Vec2 savedVelocity{0, 0};
+};
+
+// What the sync pass reads of every body before each step, side by side in one array: it
+// tells whether code wrote the transform since the body was last put in place.
+struct Slot {
+  Transform* transform = nullptr;
+  Transform* parent = nullptr;  // the parent when last synced
+  Vector3 localPos;             // the raw values behind Body::pose for an object at the root;
+  Quaternion localRot;          // a NaN scale marks them stale
+  Vector3 localScale{NAN, NAN, NAN};
+  Body* body = nullptr;
+
+  void Remember(const Transform& t) {
+    localPos = t.localPosition();
+    localRot = t.localRotation();
+    localScale = t.localScale();
+  }
+  void Forget() { localScale = {NAN, NAN, NAN}; }
+};
+
+class World final : public EngineSystem {
+ public:
+  static World& Get();
+
+  void Add(Collider2D& c);
+  void Remove(Collider2D& c);
+  void ShapeChanged(Collider2D& c);
+  void Add(Rigidbody2D& rb);
+  void Remove(Rigidbody2D& rb);
+  void RigidbodyChanged(Rigidbody2D& rb);
+
+  std::vector<Collider2D*> OverlapCircle(Vector2 point, float radius, int layerMask);
+
+  void SetLayerName(int layer, std::string_view name);
+  int NameToLayer(std::string_view name) const;
+  std::string LayerToName(int layer) const;
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+  bool LayersMeet(int a, int b) const;
+
+  void PhysicsStep(float dt) override;
+  void ObjectDestroyed(SceneObject& o) override;
+  void SceneUnloaded() override;
+  void Reset() override;
+
+ private:
+  class Filter final : public b2ContactFilter {
+   public:
+    explicit Filter(World& w) : world_(w) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+   private:
+    World& world_;
+  };
+  struct Event {
+    Ref<Collider2D> a, b;
+  };
+
+  World();
+  Body& BodyFor(SceneObject& o);
+  void DropBody(Body& b);
+  void MarkDirty(Body& b);
+  void MarkMoved(Body& b);
+  void SetMover(Body& b, bool on);
+  void MarkChildrenDirty(Transform& t);
+  void Flush();
+  void Build(Body& b);
+  void BuildFixtures(Body& b);
+  void ApplyRigidbody(Body& b, bool withVelocity);
+  void ApplyMass(Body& b);
+  void Prepare();  // flush and sync, so the world matches the transforms
+  void SyncAll();
+  void Sync(Slot& s);
+  void SyncChildren(Transform& t);
+  void Refilter(Body& b);
+  void CheckLayer(Body& b);
+  void Place(Body& b, const Affine& pose);
+  void WriteBack();
+  void TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters);
+  void Dispatch(const std::vector<Event>& events, bool enter);
+  Rigidbody2D* Attached(const Body& b) const;
+  static void Unlink(Node& n);
+  static bool Live(const Ref<Collider2D>& r);  // enabled in the world and not being destroyed
+
+  std::unique_ptr<b2World> world_;
+  Filter filter_{*this};
+  std::vector<std::unique_ptr<Body>> all_;
+  std::vector<Slot> slots_;  // slots_[i] belongs to all_[i]
+  std::unordered_map<const SceneObject*, Body*> byObject_;
+  std::vector<Body*> dirty_;   // null where a body left before the flush
+  std::vector<Body*> moved_;   // moved since the last trigger pass; null where one left
+  std::vector<Body*> movers_;  // dynamic and kinematic bodies
+  std::vector<b2Fixture*> found_;
+  uint64_t pass_ = 0;
+  std::string layerNames_[32];
+  uint32_t ignore_[32] = {};
+};
+
+}  // namespace physics_detail

@@ -1,0 +1,519 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "support/World.h"
+
+namespace {
+// Every trigger call of every Recorder, as "self+other" (enter) or "self-other" (exit).
+std::vector<std::string> calls;
+
+struct Recorder : Behaviour {
+  void OnTriggerEnter2D(Collider2D& other) override { calls.push_back(gameObject().name + "+" + other.gameObject().name); }
+  void OnTriggerExit2D(Collider2D& other) override { calls.push_back(gameObject().name + "-" + other.gameObject().name); }
+};
+
+// Drives its rigidbody every physics step, as a character controller does.
+struct Walker : Behaviour {
+  Vector2 speed;
+  Rigidbody2D* rb = nullptr;
+  void Awake() override { rb = GetComponent<Rigidbody2D>(); }
+  void FixedUpdate() override { rb->SetVelocity(speed); }
+};
+
+enum class Shape { Circle, Box };
+enum class Kind { Static, Dynamic, Kinematic };
+
+Collider2D* AddShape(SceneObject* o, Shape shape, float size, bool trigger) {
+  Collider2D* c = nullptr;
+  if (shape == Shape::Circle) {
+    auto* circle = o->AddComponent<CircleCollider2D>();
+    circle->SetRadius(size / 2);
+    c = circle;
+  } else {
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->SetSize({size, size});
+    c = box;
+  }
+  c->SetIsTrigger(trigger);
+  return c;
+}
+
+SceneObject* Make(const std::string& name, Vector2 at, Shape shape, float size, bool trigger, Kind kind = Kind::Static,
+                  Transform* parent = nullptr) {
+  auto* o = SceneObject::Create(name, parent);
+  o->transform().SetPosition(at);
+  if (kind != Kind::Static)
+    o->AddComponent<Rigidbody2D>()->SetBodyType(kind == Kind::Dynamic ? RigidbodyType2D::Dynamic
+                                                                      : RigidbodyType2D::Kinematic);
+  AddShape(o, shape, size, trigger);
+  o->AddComponent<Recorder>();
+  return o;
+}
+
+std::vector<std::string> Names(const std::vector<Collider2D*>& cs) {
+  std::vector<std::string> out;
+  for (auto* c : cs) out.push_back(c->gameObject().name);
+  return out;
+}
+
+using Calls = std::vector<std::string>;
+}  // namespace
+
+class PhysicsTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    calls.clear();
+  }
+  // Frames of exactly one fixed step each.
+  void Steps(int n) { Frames(n, 0.02); }
+};
+
+// ---- walking through a trigger ----
+
+struct WalkCase {
+  const char* what;
+  Kind kind;
+  Shape walkerShape;
+  bool walkerTrigger;
+  Shape zoneShape;
+};
+
+class PhysicsWalkTest : public PhysicsTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(PhysicsWalkTest, OneEnterAndOneExitOnBothSides) {
+  const WalkCase& c = GetParam();
+  auto* walker = Make("walker", {-3, 0}, c.walkerShape, 1, c.walkerTrigger, c.kind);
+  walker->AddComponent<Walker>()->speed = {3, 0};
+  auto* silent = walker->AddComponent<Recorder>();
+  silent->SetEnabled(false);  // a disabled behaviour hears nothing
+  Make("zone", {0, 0}, c.zoneShape, 1, true);
+  double enteredAt = -1;
+  struct Clock : Behaviour {
+    double* at;
+    void OnTriggerEnter2D(Collider2D&) override { *at = Time::fixedTime; }
+  };
+  walker->AddComponent<Clock>()->at = &enteredAt;
+
+  Steps(100);  // 2 s at 3 per second: from -3 to 3, through the zone
+
+  EXPECT_EQ(calls, (Calls{"walker+zone", "zone+walker", "walker-zone", "zone-walker"})) << c.what;
+  EXPECT_NEAR(walker->transform().position().x, 3, 1e-3) << c.what;
+  EXPECT_NEAR(walker->transform().position().y, 0, 1e-4) << c.what;
+  // Edges meet once the centre passes -1: after 34 steps of 0.06.
+  EXPECT_NEAR(enteredAt, 0.68, 1e-4) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walkers, PhysicsWalkTest,
+    ::testing::Values(WalkCase{"dynamic circle into box zone", Kind::Dynamic, Shape::Circle, false, Shape::Box},
+                      WalkCase{"dynamic box into circle zone", Kind::Dynamic, Shape::Box, false, Shape::Circle},
+                      WalkCase{"kinematic circle into box zone", Kind::Kinematic, Shape::Circle, false, Shape::Box},
+                      WalkCase{"dynamic trigger into box zone", Kind::Dynamic, Shape::Circle, true, Shape::Box}));
+
+// ---- code moving colliders ----
+
+struct TeleportCase {
+  const char* what;
+  Kind kind;
+  bool moverTrigger;
+};
+
+class PhysicsTeleportTest : public PhysicsTest, public ::testing::WithParamInterface<TeleportCase> {};
+
+TEST_P(PhysicsTeleportTest, TransformWritesEnterThenExit) {
+  const TeleportCase& c = GetParam();
+  auto* mover = Make("mover", {-5, 0}, Shape::Circle, 0.5f, c.moverTrigger, c.kind);
+  Make("a", {-1, 0}, Shape::Box, 1, true);
+  Make("b", {1, 0}, Shape::Box, 1, true);
+  Steps(2);
+  EXPECT_TRUE(calls.empty()) << c.what;
+
+  mover->transform().SetPosition({-1, 0.2f, 0});
+  EXPECT_TRUE(calls.empty()) << c.what << ": nothing before the next physics step";
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"mover+a", "a+mover"})) << c.what;
+  Steps(3);
+  EXPECT_EQ(calls.size(), 2u) << c.what << ": resting inside gives nothing more";
+
+  calls.clear();
+  mover->transform().SetPosition({1, 0, 0});  // from a straight into b: the exit goes first
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"mover-a", "a-mover", "mover+b", "b+mover"})) << c.what;
+  EXPECT_NEAR(mover->transform().position().x, 1, 1e-5) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, PhysicsTeleportTest,
+                         ::testing::Values(TeleportCase{"static trigger", Kind::Static, true},
+                                           TeleportCase{"static solid", Kind::Static, false},
+                                           TeleportCase{"dynamic solid", Kind::Dynamic, false},
+                                           TeleportCase{"kinematic trigger", Kind::Kinematic, true}));
+
+struct CarryCase {
+  const char* what;
+  Kind parentKind;  // Static: code writes the parent's position every frame
+};
+
+class PhysicsCarryTest : public PhysicsTest, public ::testing::WithParamInterface<CarryCase> {};
+
+TEST_P(PhysicsCarryTest, TriggerChildOfAMovingParentEntersATrigger) {
+  const CarryCase& c = GetParam();
+  auto* parent = SceneObject::Create("parent");
+  parent->transform().SetPosition({-4, 0, 0});
+  Rigidbody2D* rb = nullptr;
+  if (c.parentKind != Kind::Static) {
+    rb = parent->AddComponent<Rigidbody2D>();
+    rb->SetBodyType(c.parentKind == Kind::Dynamic ? RigidbodyType2D::Dynamic : RigidbodyType2D::Kinematic);
+    rb->SetVelocity({2, 0});
+  }
+  auto* child = Make("child", {-4, 1}, Shape::Circle, 0.5f, true, Kind::Static, &parent->transform());
+  Make("zone", {0, 1}, Shape::Box, 1, true);
+  for (int i = 0; i < 150; ++i) {
+    if (!rb) parent->transform().Translate({2 * 0.02f, 0, 0});
+    Steps(1);
+  }
+  EXPECT_EQ(calls, (Calls{"child+zone", "zone+child", "child-zone", "zone-child"})) << c.what;
+  EXPECT_NEAR(child->transform().position().x, 2, 1e-3) << c.what;
+  EXPECT_EQ(child->GetComponent<Collider2D>()->attachedRigidbody(), rb) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, PhysicsCarryTest,
+                         ::testing::Values(CarryCase{"dynamic parent", Kind::Dynamic},
+                                           CarryCase{"kinematic parent", Kind::Kinematic},
+                                           CarryCase{"parent moved by code", Kind::Static}));
+
+TEST_F(PhysicsTest, ReparentingOntoACarryPointMovesTheColliderAlong) {
+  auto* player = SceneObject::Create("player");
+  auto* rb = player->AddComponent<Rigidbody2D>();
+  rb->SetFreezeRotation(true);
+  AddShape(player, Shape::Circle, 1, false);
+  auto* carry = SceneObject::Create("carry", &player->transform());
+  carry->transform().SetLocalPosition({0, 0.6f, 0});
+  auto* animal = Make("animal", {-3, 0}, Shape::Circle, 1, true);  // overlaps the player once carried
+  Make("zone", {3, 1.5f}, Shape::Box, 1, true);
+  Steps(1);
+  EXPECT_TRUE(calls.empty());
+
+  animal->transform().SetParent(&carry->transform(), true);
+  animal->transform().SetLocalPosition({0, 0, 0});
+  rb->SetVelocity({2, 0});
+  Steps(75);  // the player walks 3 to the right
+  EXPECT_EQ(calls, (Calls{"animal+zone", "zone+animal"}));
+  EXPECT_NEAR(animal->transform().position().x, 3, 1e-3);
+  // Colliders that share a rigidbody never meet, so the player's own body is not reported.
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({3, 1.05f}, 0.01f)), (std::vector<std::string>{"animal", "zone"}));
+
+  calls.clear();
+  animal->transform().SetParent(nullptr, true);
+  animal->transform().SetPosition({10, 10, 0});
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"animal-zone", "zone-animal"}));
+}
+
+TEST_F(PhysicsTest, ObjectMadeInsideATriggerEntersAtTheNextStep) {
+  Make("zone", {0, 0}, Shape::Box, 2, true);
+  Steps(1);
+  Template coin{"coin", [](SceneObject& o) {
+                  AddShape(&o, Shape::Circle, 0.3f, true);
+                  o.AddComponent<Recorder>();
+                }};
+  Instantiate(coin, Vector3{0.5f, 0.5f, 0}, Quaternion::identity());
+  EXPECT_TRUE(calls.empty());
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"coin+zone", "zone+coin"}));
+}
+
+// ---- switching off and destroying ----
+
+TEST_F(PhysicsTest, SwitchedOffCollidersEndContactsSilently) {
+  auto* zone = Make("zone", {0, 0}, Shape::Box, 2, true);
+  auto* a = Make("a", {0, 0}, Shape::Circle, 0.5f, false, Kind::Dynamic);
+  auto* b = Make("b", {0.5f, 0}, Shape::Circle, 0.5f, true);
+  Steps(1);
+  ASSERT_EQ(calls.size(), 6u);  // a and b each meet the zone, and b meets a
+  calls.clear();
+
+  a->SetActive(false);
+  b->GetComponent<Collider2D>()->SetEnabled(false);
+  Steps(1);
+  a->transform().SetPosition({9, 9, 0});
+  b->transform().SetPosition({9, -9, 0});
+  Steps(2);
+  a->SetActive(true);
+  b->GetComponent<Collider2D>()->SetEnabled(true);
+  Steps(2);
+  EXPECT_TRUE(calls.empty()) << "no exit when switched off, nothing while off or after, far away";
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1)), (std::vector<std::string>{"zone"}));
+
+  a->SetActive(false);
+  a->transform().SetPosition({0, 0, 0});
+  Steps(2);
+  EXPECT_TRUE(calls.empty()) << "an inactive object has no contacts";
+  a->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"a+zone", "zone+a"})) << "switched on inside: a fresh enter";
+
+  calls.clear();
+  Destroy(zone);
+  Frames(1, 0.0);  // the zone goes at the end of the frame
+  a->transform().SetPosition({9, 9, 0});
+  Steps(2);
+  EXPECT_TRUE(calls.empty()) << "a destroyed partner ends the contact silently";
+}
+
+TEST_F(PhysicsTest, DestroyingOrSwitchingOffInsideATriggerCallIsSafe) {
+  struct Killer : Behaviour {
+    std::string prey;  // acts on objects whose name starts so
+    bool deactivate = false;
+    void OnTriggerEnter2D(Collider2D& other) override {
+      if (other.gameObject().name.rfind(prey, 0) != 0) return;
+      calls.push_back(gameObject().name + " hits " + other.gameObject().name);
+      if (deactivate)
+        other.gameObject().SetActive(false);
+      else
+        Destroy(&other.gameObject());
+    }
+  };
+  auto* player = Make("player", {-3, 0}, Shape::Circle, 0.5f, false, Kind::Dynamic);
+  player->AddComponent<Walker>()->speed = {5, 0};
+  player->AddComponent<Killer>()->prey = "coin";
+  Make("coin1", {0, 0.1f}, Shape::Circle, 0.4f, true);
+  Make("coin2", {0, -0.1f}, Shape::Circle, 0.4f, true);  // overlaps coin1: entered in the same step
+  auto* gate = Make("gate", {2, 0}, Shape::Box, 0.5f, true);
+  auto* guard = gate->AddComponent<Killer>();
+  guard->prey = "player";
+  guard->deactivate = true;  // switches the player off
+  Steps(1);
+  calls.clear();
+
+  Steps(50);
+
+  // The player hears each coin first and removes it, so neither coin hears of the player.
+  EXPECT_EQ(calls, (Calls{"player+coin1", "player hits coin1", "player+coin2", "player hits coin2", "player+gate",
+                          "gate+player", "gate hits player"}));
+  EXPECT_FALSE(player->activeSelf());
+  EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 1).empty());
+}
+
+// ---- queries ----
+
+TEST_F(PhysicsTest, OverlapCircleAllFiltersByLayerInCreationOrder) {
+  Physics2D::SetLayerName(8, "Animal");
+  Physics2D::SetLayerName(9, "Coin");
+  auto place = [](const char* name, Vector2 at, int layer, bool trigger) {
+    auto* o = Make(name, at, Shape::Circle, 0.5f, trigger);
+    o->layer = layer;
+    return o;
+  };
+  place("far-cat", {0.9f, 0}, 8, false);  // made first, found first although farthest
+  place("dog", {0, 0}, 8, true);
+  place("coin", {0.2f, 0.2f}, 9, true);
+  place("rock", {-0.5f, 0}, 0, false);
+  place("outside", {1.6f, 0}, 8, true);
+  place("sleeping", {0, 0.3f}, 8, true)->SetActive(false);
+  place("quiet", {0, -0.3f}, 8, true)->GetComponent<Collider2D>()->SetEnabled(false);
+  auto* corner = place("corner", {1.3f, 1.3f}, 8, true);  // its bounds reach the circle, its shape does not
+  corner->GetComponent<Collider2D>()->SetEnabled(false);
+  AddShape(corner, Shape::Box, 1, true);
+
+  struct Case {
+    const char* what;
+    int mask;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"all layers", Physics2D::AllLayers, {"far-cat", "dog", "coin", "rock"}},
+      {"by name", LayerMask::GetMask({"Animal"}), {"far-cat", "dog"}},
+      {"two names", LayerMask::GetMask({"Animal", "Coin"}), {"far-cat", "dog", "coin"}},
+      {"by number", LayerMask::OfLayers({0, 9}), {"coin", "rock"}},
+      {"unknown name", LayerMask::GetMask({"Nope"}), {}},
+      {"empty mask", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1, c.mask)), c.found) << c.what;
+
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({1.25f, 1.25f}, 0)), (std::vector<std::string>{"corner"}));
+  LogCapture log;
+  EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1).empty());
+  EXPECT_TRUE(log.Contains("radius"));
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheWorldScale) {
+  auto* parent = SceneObject::Create("parent");
+  parent->transform().SetLocalScale({2, 2, 1});
+  auto* o = SceneObject::Create("o", &parent->transform());
+  auto* circle = o->AddComponent<CircleCollider2D>();
+  circle->SetOffset({1, 0});  // radius 0.5 at local x 1: world centre (2, 0), radius 1
+  auto probe = [](Vector2 p) { return Physics2D::OverlapCircleAll(p, 0).size(); };
+  EXPECT_EQ(probe({2.9f, 0}), 1u);
+  EXPECT_EQ(probe({0.8f, 0}), 0u);
+
+  parent->transform().SetLocalScale({-1, 1, 1});  // mirrored: centre (-1, 0), radius 0.5
+  EXPECT_EQ(probe({-1.4f, 0}), 1u);
+  EXPECT_EQ(probe({1, 0}), 0u);
+  EXPECT_EQ(probe({2.9f, 0}), 0u);
+
+  circle->SetRadius(2);
+  EXPECT_EQ(probe({0.9f, 0}), 1u);
+  LogCapture log;
+  circle->SetRadius(-1);
+  EXPECT_TRUE(log.Contains("radius"));
+  EXPECT_EQ(circle->radius(), 2);
+}
+
+// ---- bodies ----
+
+struct MotionCase {
+  const char* what;
+  RigidbodyType2D type;
+  float gravityScale;
+  Vector2 after;  // position after 1 s from (0, 0) with velocity (1, -2)
+  float vy;       // vertical velocity then
+};
+
+class PhysicsMotionTest : public PhysicsTest, public ::testing::WithParamInterface<MotionCase> {};
+
+TEST_P(PhysicsMotionTest, VelocityMovesTheBodyAndReadsBack) {
+  const MotionCase& c = GetParam();
+  auto* o = SceneObject::Create("body");
+  auto* rb = o->AddComponent<Rigidbody2D>();
+  rb->SetBodyType(c.type);
+  rb->SetGravityScale(c.gravityScale);
+  AddShape(o, Shape::Circle, 1, false);
+  rb->SetVelocity({1, -2});
+  Steps(50);
+  EXPECT_NEAR(o->transform().position().x, c.after.x, 0.02) << c.what;
+  EXPECT_NEAR(o->transform().position().y, c.after.y, 0.1) << c.what;
+  EXPECT_NEAR(rb->position().x, c.after.x, 0.02) << c.what;
+  if (c.type != RigidbodyType2D::Static) {
+    EXPECT_NEAR(rb->velocity().x, 1, 1e-4) << c.what;
+    EXPECT_NEAR(rb->velocity().y, c.vy, 0.01) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, PhysicsMotionTest,
+                         ::testing::Values(MotionCase{"dynamic, top-down", RigidbodyType2D::Dynamic, 0, {1, -2}, -2},
+                                           MotionCase{"dynamic, falling", RigidbodyType2D::Dynamic, 1, {1, -7}, -11.81f},
+                                           MotionCase{"kinematic, gravity has no hold", RigidbodyType2D::Kinematic, 1,
+                                                      {1, -2}, -2},
+                                           MotionCase{"static", RigidbodyType2D::Static, 0, {0, 0}, 0}));
+
+TEST_F(PhysicsTest, CodeWrittenPositionsWinOverTheBody) {
+  // A hop: a routine writes y every frame while the physics step drives x.
+  auto* o = Make("hopper", {0, 0}, Shape::Circle, 1, false, Kind::Dynamic);
+  o->AddComponent<Walker>()->speed = {1, 0};
+  for (int i = 1; i <= 25; ++i) {
+    Steps(1);
+    Vector3 p = o->transform().position();
+    o->transform().SetPosition({p.x, 0.1f * float(i % 5), p.z});
+  }
+  EXPECT_NEAR(o->transform().position().x, 0.5f, 1e-4);
+  EXPECT_NEAR(o->transform().position().y, 0, 1e-6);
+  EXPECT_NEAR(o->GetComponent<Rigidbody2D>()->position().y, 0.4f, 1e-5);  // as written before the last step
+
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  o->GetComponent<Walker>()->SetEnabled(false);
+  rb->SetVelocity({0, 0});
+  for (Vector2 target : {Vector2{0.8f, 0.3f}, Vector2{-20, 5}}) {  // a near and a far move
+    rb->MovePosition(target);
+    Steps(1);
+    EXPECT_NEAR(o->transform().position().x, target.x, 1e-4);
+    EXPECT_NEAR(o->transform().position().y, target.y, 1e-4);
+    EXPECT_NEAR(rb->velocity().x, 0, 1e-6);
+  }
+}
+
+TEST_F(PhysicsTest, SolidsCollideWithoutTriggerCalls) {
+  auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Dynamic);
+  walker->AddComponent<Walker>()->speed = {3, 0};
+  walker->GetComponent<Rigidbody2D>()->SetFreezeRotation(true);
+  Make("wall", {0, 0}, Shape::Box, 1, false);
+  Steps(100);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_NEAR(walker->transform().position().x, -1, 0.02);  // stopped at the wall's face
+
+  // On layers that ignore each other it walks through.
+  walker->layer = 3;
+  Physics2D::IgnoreLayerCollision(0, 3);
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(3, 0));
+  Steps(50);
+  EXPECT_GT(walker->transform().position().x, 1);
+}
+
+TEST_F(PhysicsTest, IgnoredLayersReportNoTriggers) {
+  Physics2D::IgnoreLayerCollision(2, 5);
+  auto* a = Make("a", {-5, 0}, Shape::Circle, 1, true);
+  a->layer = 2;
+  auto* b = Make("b", {0, 0}, Shape::Circle, 1, true);
+  b->layer = 5;
+  Make("c", {0, 0.2f}, Shape::Circle, 0.2f, true);
+  Steps(1);
+  calls.clear();
+  a->transform().SetPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"a+c", "c+a"}));
+}
+
+TEST_F(PhysicsTest, ChildCollidersRideWithTheirBodyWithoutPushingIt) {
+  auto* parent = Make("parent", {0, 0}, Shape::Circle, 1, false, Kind::Dynamic);
+  parent->AddComponent<Walker>()->speed = {2, 0};
+  Make("arm", {0.5f, 0}, Shape::Box, 1, false, Kind::Static, &parent->transform());  // overlaps its parent
+  Make("hat", {0, 0.3f}, Shape::Circle, 0.5f, true, Kind::Static, &parent->transform());
+  Steps(50);
+  EXPECT_TRUE(calls.empty()) << "colliders of one rigidbody never meet";
+  EXPECT_NEAR(parent->transform().position().x, 2, 1e-3);
+  EXPECT_NEAR(parent->transform().position().y, 0, 1e-4);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({2.9f, 0}, 0.05f)), (std::vector<std::string>{"arm"}));
+}
+
+TEST_F(PhysicsTest, LayerNamesAndTheirErrors) {
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+  EXPECT_EQ(LayerMask::NameToLayer("Animal"), -1);
+  Physics2D::SetLayerName(8, "Animal");
+  EXPECT_EQ(LayerMask::NameToLayer("Animal"), 8);
+  EXPECT_EQ(LayerMask::LayerToName(8), "Animal");
+  EXPECT_EQ(LayerMask::GetMask({"Default", "Animal"}), 0x101);
+  EXPECT_EQ(LayerMask::OfLayers({31}), int(0x80000000u));
+  LayerMask m = LayerMask::GetMask({"Animal"});
+  EXPECT_EQ(int(m), 1 << 8);
+
+  LogCapture log;
+  Physics2D::SetLayerName(32, "Nope");
+  EXPECT_EQ(LayerMask::OfLayers({-1, 2}), 4);
+  EXPECT_EQ(log.Count("outside 0..31"), 2);
+  EXPECT_EQ(LayerMask::LayerToName(40), "");
+
+  Engine::Reset();  // names are part of the world that a reset empties
+  EXPECT_EQ(LayerMask::NameToLayer("Animal"), -1);
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+}
+
+TEST_F(PhysicsTest, ResetEmptiesTheWorld) {
+  Make("zone", {0, 0}, Shape::Box, 2, true);
+  Make("body", {0, 0}, Shape::Circle, 1, false, Kind::Dynamic);
+  Steps(1);
+  Engine::Reset();
+  EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 5).empty());
+  Make("again", {0, 0}, Shape::Circle, 1, true);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 5)), (std::vector<std::string>{"again"}));
+}
+
+TEST_F(PhysicsTest, SceneLoadDropsTheOldScenesBodies) {
+  Engine::Get().RegisterScene("one", [] {
+    Make("zone", {0, 0}, Shape::Box, 2, true);
+    auto* keeper = Make("keeper", {5, 0}, Shape::Circle, 1, true);
+    DontDestroyOnLoad(keeper);
+  });
+  Engine::Get().RegisterScene("two", [] { Make("newcomer", {0, 0}, Shape::Circle, 1, true); });
+  Engine::Get().LoadSceneNow(0);
+  Steps(1);
+  Engine::Get().LoadScene(1);
+  Steps(1);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 10)), (std::vector<std::string>{"keeper", "newcomer"}));
+  EXPECT_TRUE(calls.empty());
+}
