@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
 Vector2 Joystick::ClampToCircle(Vector2 v) {
