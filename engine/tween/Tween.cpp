@@ -185,9 +185,13 @@ class TweenSystem : public EngineSystem {
 
   void SceneUnloaded() override {
     for (auto& n : running_) {
-      bool survives = true;
-      ForEachBinding(*n, [&](const Ref<Object>& t) { survives = survives && Survives(t); });
-      if (!survives) n->killed = true;
+      // Only tweens bound to what outlives the load go on; unbound ones end with the scene.
+      bool bound = false, survives = true;
+      ForEachBinding(*n, [&](const Ref<Object>& t) {
+        bound = true;
+        survives = survives && Survives(t);
+      });
+      if (!bound || !survives) n->killed = true;
     }
     Prune();
   }

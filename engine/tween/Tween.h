@@ -14,9 +14,9 @@
 // Ending. Kill() stops a tween where it stands and never runs its completion; Kill(true) jumps
 // to the end, writes the end value and runs the completion. A tween bound to a target (the
 // Transform, RectTransform, CanvasGroup or Image it moves, or what SetTarget names) stops
-// silently once that target is destroyed. A scene load stops, silently, every tween bound to an
-// object that does not survive the load; a tween bound to nothing (a DelayedCall, a To without
-// SetTarget) outlives scene loads, so bind the ones whose callbacks touch scene things.
+// silently once that target is destroyed. A scene load stops, silently, every tween but those
+// bound to objects that survive the load: a tween bound to nothing (a DelayedCall, a To without
+// SetTarget) ends with the scene; bind one to a persistent object to keep it across loads.
 //
 // Handles. TweenRef and Sequence are small shared handles; they stay safe to test, set up or kill
 // after their tween ended, and an empty handle does nothing. Setting up (delay, time mode, items

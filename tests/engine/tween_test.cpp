@@ -421,9 +421,9 @@ TEST_F(TweenTest, SceneLoadStopsTweensOfTheOldSceneOnly) {
   EXPECT_FALSE(scoped.IsActive());
   EXPECT_FALSE(seqWithScoped.IsActive());
   EXPECT_TRUE(kept.IsActive());
-  EXPECT_TRUE(unbound.IsActive());  // bound to nothing: lives on
+  EXPECT_FALSE(unbound.IsActive());  // bound to nothing: ends with the scene
   Seconds(6);
-  EXPECT_EQ(log, (std::vector<std::string>{"kept", "unbound"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"kept"}));
 }
 
 TEST_F(TweenTest, EngineResetEndsEveryTweenWithoutCompleting) {
