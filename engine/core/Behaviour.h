@@ -43,8 +43,15 @@ class Behaviour : public Component {
   void CancelInvoke();
   bool IsInvoking(const std::string& name) const;
 
+ protected:
+  // For engine components that use none of Start, FixedUpdate, Update, LateUpdate and
+  // OnApplicationFocus (colliders, bodies): called in their constructor, it keeps them out of
+  // the frame's per-behaviour loops.
+  void SkipFrameCalls() { frameCalls_ = false; }
+
  private:
   friend class Engine;
+  bool frameCalls_ = true;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

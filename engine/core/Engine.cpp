@@ -136,7 +136,7 @@ void Engine::EndBuild() {
 }
 
 void Engine::OnBehaviourAdded(Behaviour* b) {
-  behaviours_.push_back(b);
+  if (b->frameCalls_) behaviours_.push_back(b);
   if (buildDepth_ > 0)
     pendingWake_.push_back(Ref<Behaviour>(b));
   else

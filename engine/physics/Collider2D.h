@@ -1,8 +1,13 @@
 #pragma once
 // 2D collision shapes. A collider belongs to the Rigidbody2D on its own object; an object with
-// colliders and no enabled rigidbody is a static body. Sizes and offsets follow the object's
-// world scale (a mirrored object mirrors its offsets). A trigger collider does not push
-// anything: it reports OnTriggerEnter2D and OnTriggerExit2D to the behaviours of both objects.
+// colliders and no enabled rigidbody is a static body, moved wherever its transform is put.
+// Colliders on objects below a rigidbody ride along with it and never meet that rigidbody's
+// other colliders. Sizes and offsets follow the object's world scale (a mirrored object mirrors
+// its offsets). A trigger collider does not push anything: when it starts or stops overlapping
+// another collider (trigger or not, moved by physics or by code), OnTriggerEnter2D or
+// OnTriggerExit2D reaches the enabled behaviours of both objects, once per pair, after the
+// physics step. Switching a collider or its object off, or destroying it, ends its contacts
+// without exit calls.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -28,7 +33,7 @@ class Collider2D : public Behaviour {
   void OnDisable() final;
 
  protected:
-  Collider2D() = default;
+  Collider2D() { SkipFrameCalls(); }
   void ShapeChanged();  // the world rebuilds the shape before its next use
   bool ValidSize(float v, const char* what) const;
 

@@ -32,7 +32,8 @@ struct Physics2D {
   static constexpr int AllLayers = ~0;
 
   // Every enabled collider of an active object (triggers included) whose shape overlaps the
-  // circle and whose object's layer is in the mask, in the order the colliders were made.
+  // circle and whose object's layer is in the mask, in the order the colliders were made. It
+  // sees transforms as they are now; objects already destroyed this frame are left out.
   static std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layerMask = AllLayers);
 
   // Layer 0 is "Default"; the others have no name until the game gives them one.

@@ -41,7 +41,9 @@ Placement Decompose(const Affine& m) {
   return {{m.tx, m.ty}, angle, sx, sy};
 }
 
-bool SameSize(float a, float b) { return std::fabs(std::fabs(a) - std::fabs(b)) <= 1e-5f * std::max(1.f, std::fabs(a)); }
+bool SameSize(float a, float b) {
+  return std::fabs(std::fabs(a) - std::fabs(b)) <= 1e-5f * std::max(1.f, std::fabs(a));
+}
 
 b2BodyType ToBox2D(RigidbodyType2D t) {
   switch (t) {
@@ -324,7 +326,7 @@ void World::Build(Body& b) {
   Transform& t = b.object->transform();
   Affine pose = PoseOf(t);
   if (!Finite(pose)) {
-    Log::Error("Physics: '" + b.object->name + "' has a placement that is not a finite number; its body stays where it was.");
+    ReportBadPlacement(b);
     pose = b.pose;
   }
   Placement pl = Decompose(pose);
@@ -436,11 +438,18 @@ void World::SyncChildren(Transform& t) {
   }
 }
 
+void World::ReportBadPlacement(Body& b) {
+  if (b.badPlacement) return;
+  b.badPlacement = true;
+  Log::Error("Physics: '" + b.object->name + "' has a placement that is not a finite number; its body stays where it was.");
+}
+
 void World::Place(Body& b, const Affine& pose) {
   if (!Finite(pose)) {
-    Log::Error("Physics: '" + b.object->name + "' has a placement that is not a finite number; its body stays where it was.");
+    ReportBadPlacement(b);
     return;
   }
+  b.badPlacement = false;
   Placement pl = Decompose(pose);
   b.pose = pose;
   bool resized = !SameSize(pl.sx, b.sx) || !SameSize(pl.sy, b.sy);

@@ -10,7 +10,10 @@
 //     back and carry their children's bodies along, 4 trigger contacts are found again for the
 //     colliders that moved, and the enter and exit calls go out, exits first.
 // Trigger contacts are our own overlap tests over Box2D's broadphase, so static triggers moved
-// by code (which Box2D never pairs) report like any other.
+// by code (which Box2D never pairs) report like any other; only colliders that moved are tested
+// again, so resting ones cost nothing. Layers are read where they are used (queries, trigger
+// tests); Box2D re-filters a body's solid contacts when a changed layer is seen, which is when
+// the body next moves.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -63,6 +66,7 @@ struct Body {
   size_t index = kNone;               // in World::all_ and World::slots_
   size_t dirtyIndex = kNone, movedIndex = kNone, moverIndex = kNone;
   bool applyRb = false;               // the rigidbody's settings still have to reach the body
+  bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
   b2Vec2 moveTarget{0, 0};
   b2Vec2 savedVelocity{0, 0};
@@ -142,6 +146,7 @@ class World final : public EngineSystem {
   void Refilter(Body& b);
   void CheckLayer(Body& b);
   void Place(Body& b, const Affine& pose);
+  void ReportBadPlacement(Body& b);
   void WriteBack();
   void TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters);
   void Dispatch(const std::vector<Event>& events, bool enter);

@@ -15,6 +15,7 @@ enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 
 class Rigidbody2D : public Behaviour {
  public:
+  Rigidbody2D() { SkipFrameCalls(); }
   ~Rigidbody2D() override;
 
   RigidbodyType2D bodyType() const { return type_; }

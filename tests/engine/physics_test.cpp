@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ std::vector<std::string> calls;
 struct Recorder : Behaviour {
   void OnTriggerEnter2D(Collider2D& other) override { calls.push_back(gameObject().name + "+" + other.gameObject().name); }
   void OnTriggerExit2D(Collider2D& other) override { calls.push_back(gameObject().name + "-" + other.gameObject().name); }
+};
+
+// Notes the fixed-step time of the first enter it hears.
+struct EnterClock : Behaviour {
+  double at = -1;
+  void OnTriggerEnter2D(Collider2D&) override {
+    if (at < 0) at = Time::fixedTime;
+  }
 };
 
 // Drives its rigidbody every physics step, as a character controller does.
@@ -94,12 +103,7 @@ TEST_P(PhysicsWalkTest, OneEnterAndOneExitOnBothSides) {
   auto* silent = walker->AddComponent<Recorder>();
   silent->SetEnabled(false);  // a disabled behaviour hears nothing
   Make("zone", {0, 0}, c.zoneShape, 1, true);
-  double enteredAt = -1;
-  struct Clock : Behaviour {
-    double* at;
-    void OnTriggerEnter2D(Collider2D&) override { *at = Time::fixedTime; }
-  };
-  walker->AddComponent<Clock>()->at = &enteredAt;
+  auto* clock = walker->AddComponent<EnterClock>();
 
   Steps(100);  // 2 s at 3 per second: from -3 to 3, through the zone
 
@@ -107,7 +111,7 @@ TEST_P(PhysicsWalkTest, OneEnterAndOneExitOnBothSides) {
   EXPECT_NEAR(walker->transform().position().x, 3, 1e-3) << c.what;
   EXPECT_NEAR(walker->transform().position().y, 0, 1e-4) << c.what;
   // Edges meet once the centre passes -1: after 34 steps of 0.06.
-  EXPECT_NEAR(enteredAt, 0.68, 1e-4) << c.what;
+  EXPECT_NEAR(clock->at, 0.68, 1e-4) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,13 +177,15 @@ TEST_P(PhysicsCarryTest, TriggerChildOfAMovingParentEntersATrigger) {
     rb->SetVelocity({2, 0});
   }
   auto* child = Make("child", {-4, 1}, Shape::Circle, 0.5f, true, Kind::Static, &parent->transform());
-  Make("zone", {0, 1}, Shape::Box, 1, true);
+  auto* clock = Make("zone", {0, 1}, Shape::Box, 1, true)->AddComponent<EnterClock>();
   for (int i = 0; i < 150; ++i) {
     if (!rb) parent->transform().Translate({2 * 0.02f, 0, 0});
     Steps(1);
   }
   EXPECT_EQ(calls, (Calls{"child+zone", "zone+child", "child-zone", "zone-child"})) << c.what;
   EXPECT_NEAR(child->transform().position().x, 2, 1e-3) << c.what;
+  // In the very step that brings it in: its centre passes -0.75 in the 82nd step of 0.04.
+  EXPECT_NEAR(clock->at, 1.64, 1e-4) << c.what;
   EXPECT_EQ(child->GetComponent<Collider2D>()->attachedRigidbody(), rb) << c.what;
 }
 
@@ -299,6 +305,9 @@ TEST_F(PhysicsTest, DestroyingOrSwitchingOffInsideATriggerCallIsSafe) {
                           "gate+player", "gate hits player"}));
   EXPECT_FALSE(player->activeSelf());
   EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 1).empty());
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({2, 0}, 0.1f)), (std::vector<std::string>{"gate"}));
+  Destroy(gate);
+  EXPECT_TRUE(Physics2D::OverlapCircleAll({2, 0}, 0.1f).empty()) << "a destroyed object is gone from queries at once";
 }
 
 // ---- queries ----
@@ -428,21 +437,75 @@ TEST_F(PhysicsTest, CodeWrittenPositionsWinOverTheBody) {
   }
 }
 
+TEST_F(PhysicsTest, ARigidbodyComingAndGoingTurnsAStaticBodyDynamicAndBack) {
+  auto* o = Make("o", {0, 0}, Shape::Circle, 1, false);
+  Steps(1);
+  auto* rb = o->AddComponent<Rigidbody2D>();
+  rb->SetVelocity({1, 0});
+  Steps(50);
+  EXPECT_NEAR(o->transform().position().x, 1, 1e-3);
+
+  rb->SetEnabled(false);  // a static body again, its velocity kept for reading
+  Steps(50);
+  EXPECT_NEAR(o->transform().position().x, 1, 1e-3);
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-5);
+  rb->SetEnabled(true);
+  Steps(50);
+  EXPECT_NEAR(o->transform().position().x, 2, 1e-3);
+
+  Destroy(rb);
+  Frames(1, 0.0);
+  Steps(10);
+  EXPECT_NEAR(o->transform().position().x, 2, 1e-3);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({2, 0}, 0.1f)), (std::vector<std::string>{"o"}));
+}
+
+TEST_F(PhysicsTest, BadNumbersAreRefusedWithAnError) {
+  auto* o = Make("o", {1, 1}, Shape::Circle, 1, true, Kind::Dynamic);
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  Steps(1);
+  LogCapture log;
+  rb->SetVelocity({NAN, 0});
+  rb->SetGravityScale(INFINITY);
+  rb->MovePosition({0, NAN});
+  o->GetComponent<CircleCollider2D>()->SetOffset({NAN, 0});
+  o->GetComponent<CircleCollider2D>()->SetRadius(NAN);
+  EXPECT_EQ(log.lines().size(), 5u);
+
+  o->transform().SetPosition({NAN, 0, 0});
+  Steps(5);
+  EXPECT_EQ(log.Count("not a finite number"), 1) << "reported once, not every step";
+  EXPECT_NEAR(rb->position().x, 1, 1e-6);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({1, 1}, 0.1f)), (std::vector<std::string>{"o"}));
+  o->transform().SetPosition({3, 3, 0});
+  Steps(1);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({3, 3}, 0.1f)), (std::vector<std::string>{"o"}));
+  EXPECT_EQ(rb->velocity(), Vector2(0, 0));
+  EXPECT_EQ(rb->gravityScale(), 0);
+}
+
 TEST_F(PhysicsTest, SolidsCollideWithoutTriggerCalls) {
+  Physics2D::IgnoreLayerCollision(0, 3);
   auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Dynamic);
   walker->AddComponent<Walker>()->speed = {3, 0};
   walker->GetComponent<Rigidbody2D>()->SetFreezeRotation(true);
   Make("wall", {0, 0}, Shape::Box, 1, false);
+  auto* crate = Make("crate", {5, 5}, Shape::Box, 1, false);
+  auto* sleeper = Make("sleeper", {5, -3}, Shape::Circle, 1, false, Kind::Dynamic);
   Steps(100);
-  EXPECT_TRUE(calls.empty());
   EXPECT_NEAR(walker->transform().position().x, -1, 0.02);  // stopped at the wall's face
+  crate->transform().SetPosition({0.2f, 0.2f, 0});           // put right into the wall
+  sleeper->transform().SetPosition({0.3f, 0, 0});            // a resting body put into it wakes
+  Steps(20);
+  EXPECT_GT(sleeper->transform().position().x, 0.95f);       // pushed out at the nearer face
+  EXPECT_TRUE(calls.empty());
 
-  // On layers that ignore each other it walks through.
+  // On a layer that ignores the wall's it walks on through.
   walker->layer = 3;
-  Physics2D::IgnoreLayerCollision(0, 3);
   EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(3, 0));
   Steps(50);
   EXPECT_GT(walker->transform().position().x, 1);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(PhysicsTest, IgnoredLayersReportNoTriggers) {
@@ -469,6 +532,17 @@ TEST_F(PhysicsTest, ChildCollidersRideWithTheirBodyWithoutPushingIt) {
   EXPECT_NEAR(parent->transform().position().x, 2, 1e-3);
   EXPECT_NEAR(parent->transform().position().y, 0, 1e-4);
   EXPECT_EQ(Names(Physics2D::OverlapCircleAll({2.9f, 0}, 0.05f)), (std::vector<std::string>{"arm"}));
+
+  // A solid it was pressing against and then takes along stops pushing it.
+  auto* crate = Make("crate", {2, -0.9f}, Shape::Box, 1, false);
+  Steps(5);
+  float y = parent->transform().position().y;
+  EXPECT_GT(y, 0.05f);  // pushed up and off by the crate
+  crate->transform().SetParent(&parent->transform(), true);
+  Steps(50);
+  EXPECT_NEAR(parent->transform().position().x, 4.2f, 1e-3);
+  EXPECT_NEAR(parent->transform().position().y, y, 1e-3);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(PhysicsTest, LayerNamesAndTheirErrors) {
