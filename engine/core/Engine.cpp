@@ -44,7 +44,7 @@ void Engine::Reset() {
   e.scenes_.clear();
   MainThread::Clear();
   Time::Reset();
-  for (auto* s : e.systems_) s->Reset();
+  e.ForEachSystem([](EngineSystem* s) { s->Reset(); });
 }
 
 void Engine::AddSystem(EngineSystem* s) {
@@ -98,7 +98,7 @@ void Engine::DoSceneLoad(int index) {
   delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
                                        [](auto& d) { return !d.target; }),
                         delayedDestroy_.end());
-  for (auto* s : systems_) s->SceneUnloaded();
+  ForEachSystem([&](EngineSystem* s) { s->SceneUnloaded(); });
   activeScene_ = index;
   auto build = scenes_[size_t(index)].build;  // the builder may register scenes
   BeginBuild();
@@ -252,7 +252,7 @@ void Engine::Sweep() {
     for (Behaviour* b : dying)
       if (b->awoken_) b->OnDestroy();
     for (SceneObject* s : deadObjects)
-      for (auto* sys : systems_) sys->ObjectDestroyed(*s);
+      ForEachSystem([&](EngineSystem* sys) { sys->ObjectDestroyed(*s); });
     std::unordered_set<const Behaviour*> gone(dying.begin(), dying.end());
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                      [&](Behaviour* b) { return gone.count(b) > 0; }),
@@ -406,7 +406,7 @@ void Engine::Frame(double realDelta) {
   Time::unscaledTime += Time::unscaledDeltaTime;
   Time::time += Time::deltaTime;
 
-  for (auto* s : systems_) s->PlatformEvents();
+  ForEachSystem([&](EngineSystem* s) { s->PlatformEvents(); });
   MainThread::Drain();
   if (pendingLoad_) {
     int idx = *pendingLoad_;
@@ -425,7 +425,7 @@ void Engine::Frame(double realDelta) {
       Behaviour* b = behaviours_[i];
       if (b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
     }
-    for (auto* s : systems_) s->PhysicsStep(Time::fixedDeltaTime);
+    ForEachSystem([&](EngineSystem* s) { s->PhysicsStep(Time::fixedDeltaTime); });
   }
   Time::deltaTime = frameDelta;
 
@@ -435,12 +435,12 @@ void Engine::Frame(double realDelta) {
   }
   RunInvokes();
   RunRoutines();
-  for (auto* s : systems_) s->Tweens();
+  ForEachSystem([&](EngineSystem* s) { s->Tweens(); });
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
     if (b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
   }
-  for (auto* s : systems_) s->Render();
+  ForEachSystem([&](EngineSystem* s) { s->Render(); });
 
   for (auto& d : delayedDestroy_)
     if (d.target && Time::time + kEps >= d.at) {

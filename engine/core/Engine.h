@@ -107,6 +107,11 @@ class Engine {
   void Sweep();
   void DoSceneLoad(int index);
   void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+  // By index: a system may register another one while it runs.
+  template <class F>
+  void ForEachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) f(systems_[i]);
+  }
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Behaviour*> behaviours_;

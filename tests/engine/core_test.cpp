@@ -337,3 +337,25 @@ TEST(GuidTest, Form) {
   EXPECT_NE(Guid::NewGuid(), g);
   EXPECT_EQ(Guid::Hash32("abc"), Guid::Hash32("abc"));
 }
+
+TEST_F(CoreTest, SystemsMayRegisterOthersWhileTheFrameRuns) {
+  // A tween or sound started from a trigger call registers its system mid-frame.
+  struct Late : EngineSystem {
+    int rendered = 0;
+    void Render() override { ++rendered; }
+  };
+  struct Spawner : EngineSystem {
+    std::vector<std::unique_ptr<Late>> made;
+    void PhysicsStep(float) override {
+      for (int i = 0; i < 16; ++i) {
+        made.push_back(std::make_unique<Late>());
+        Engine::Get().AddSystem(made.back().get());
+      }
+    }
+  } spawner;
+  Engine::Get().AddSystem(&spawner);
+  Frames(1, 0.02);
+  for (auto& l : spawner.made) EXPECT_EQ(l->rendered, 1);
+  Engine::Get().RemoveSystem(&spawner);
+  for (auto& l : spawner.made) Engine::Get().RemoveSystem(l.get());
+}
