@@ -8,6 +8,7 @@
 
 #include "app/Scenario.h"
 #include "app/ScenarioHost.h"
+#include "app/Window.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/Mixer.h"
@@ -18,6 +19,7 @@
 #include "engine/device/Application.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Prefs.h"
+#include "engine/ui/UiDraw.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -54,6 +56,7 @@ bool StartUp(const Options& o) {
     audioOut = std::make_unique<WavRecorder>(AudioSystem::kChannels, AudioSystem::kRate);
     AudioSystem::Get().AddOutput([](const float* s, int frames) { audioOut->Append(s, frames); });
   }
+  UiDraw::Install();  // the interface in the window and in offscreen frames (screenshots)
   RegisterScenes();
   Engine::Get().LoadScene(0);
   return true;
@@ -97,12 +100,8 @@ int RunHeadless(const Options& o) {
 }  // namespace
 
 int RunGame(const Options& o) {
-  if (!o.headless) {
-    std::fprintf(stderr, "voicepets: no window can be opened here; run with --headless\n");
-    return 1;
-  }
   if (!StartUp(o)) return 1;
-  int status = RunHeadless(o);
+  int status = o.headless ? RunHeadless(o) : RunWindow(o);
   ShutDown(o);
   return status;
 }

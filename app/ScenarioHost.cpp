@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/device/Application.h"
 #include "engine/render/Offscreen.h"
 #include "engine/ui/Button.h"
@@ -16,7 +17,10 @@
 #include "engine/ui/UI.h"
 #include "engine/storage/Prefs.h"
 
-void HeadlessHost::Frame() { Engine::Get().Frame(step_); }
+void HeadlessHost::Frame() {
+  MainThread::WaitForWork();  // repeatable: finished work lands in the same frame every run
+  Engine::Get().Frame(step_);
+}
 
 std::string HeadlessHost::Click(const std::string& object) {
   Button* b = UI::FindButton(object);

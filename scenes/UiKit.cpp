@@ -38,6 +38,14 @@ Image* Panel(Transform& parent, const std::string& name, Vector2 anchor, Vector2
   return img;
 }
 
+Image* Picture(Transform& parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size,
+               Vector2 anchor) {
+  Image* img = Panel(parent, name, anchor, pos, size, Color::white());
+  img->sprite = sprite;
+  img->raycastTarget = false;
+  return img;
+}
+
 Text* Label(Transform& parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 pos,
             Vector2 size, int fontSize, Color color) {
   auto* t = Element(parent, name, anchor, pos, size)->AddComponent<Text>();

@@ -19,6 +19,9 @@ SceneObject* Element(Transform& parent, const std::string& name, Vector2 anchor,
 // An element stretched over the whole parent.
 SceneObject* Fill(Transform& parent, const std::string& name);
 Image* Panel(Transform& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size, Color color);
+// A sprite shown on the interface; it lets pointer hits through.
+Image* Picture(Transform& parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size,
+               Vector2 anchor = {0.5f, 0.5f});
 Text* Label(Transform& parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 pos,
             Vector2 size, int fontSize = 28, Color color = Color::black());
 // A button with a rounded face and a centred label (the label's object is NAME + "Label").

@@ -7,4 +7,10 @@ class MainThread {
   static void Post(std::function<void()> fn);  // any thread
   static void Drain();                         // main thread, once a frame
   static void Clear();
+
+  // Work under way on other threads that will post its result. A headless run waits for it
+  // before each frame, so that what finishes "soon" finishes in the same frame every run.
+  static void BeginWork();
+  static void EndWork();  // after the result has been posted
+  static void WaitForWork();
 };

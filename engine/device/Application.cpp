@@ -9,6 +9,7 @@
 namespace {
 bool focused = true;
 bool online = true;
+bool backDown = false;
 int memoryMiB = 0;
 void (*urlOpener)(const std::string&) = nullptr;
 std::vector<std::string> opened;
@@ -37,12 +38,15 @@ void Application::OpenURL(const std::string& url) {
 }
 void Application::SetFocused(bool f) { focused = f; }
 void Application::SetOnline(bool o) { online = o; }
+bool Application::backPressed() { return backDown; }
+void Application::SetBackPressed(bool p) { backDown = p; }
 void Application::SetSystemMemorySize(int mib) { memoryMiB = mib; }
 void Application::SetUrlOpener(void (*opener)(const std::string&)) { urlOpener = opener; }
 const std::vector<std::string>& Application::OpenedUrls() { return opened; }
 void Application::ResetForTests() {
   focused = true;
   online = true;
+  backDown = false;
   memoryMiB = 0;
   opened.clear();
 }

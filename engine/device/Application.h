@@ -14,10 +14,13 @@ class Application {
   static int systemMemorySize();  // MiB
   // Opens a link in the browser when there is a window; always logged and recorded.
   static void OpenURL(const std::string& url);
+  // The phone's back button (Escape in the window) went down in this frame's platform events.
+  static bool backPressed();
 
   // Set by the platform layer (window, headless runner, tests).
   static void SetFocused(bool focused);
   static void SetOnline(bool online);
+  static void SetBackPressed(bool pressed);
   static void SetSystemMemorySize(int mib);
   static void SetUrlOpener(void (*opener)(const std::string&));
   static const std::vector<std::string>& OpenedUrls();

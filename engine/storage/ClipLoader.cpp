@@ -10,6 +10,7 @@
 AsyncOp<ClipLoadResult> LoadLocalClip(const std::string& path) {
   AsyncOp<ClipLoadResult> op;
   auto shared = op.shared;
+  MainThread::BeginWork();
   std::thread([shared, path] {
     ClipLoadResult r;
     std::string bytes, err;
@@ -30,6 +31,7 @@ AsyncOp<ClipLoadResult> LoadLocalClip(const std::string& path) {
       shared->result = r;
       shared->done = true;
     });
+    MainThread::EndWork();
   }).detach();
   return op;
 }

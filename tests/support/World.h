@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
@@ -20,11 +21,16 @@ class WorldTest : public ::testing::Test {
     Log::SetStderr(true);
   }
   void Frames(int n, double dt = kStep) {
-    for (int i = 0; i < n; ++i) Engine::Get().Frame(dt);
+    for (int i = 0; i < n; ++i) Frame(dt);
   }
   // Steps frames until at least `seconds` of real time have passed.
   void Seconds(double seconds, double dt = kStep) {
     double end = Time::realtimeSinceStartup + seconds - 1e-9;
-    while (Time::realtimeSinceStartup < end) Engine::Get().Frame(dt);
+    while (Time::realtimeSinceStartup < end) Frame(dt);
+  }
+  // One frame, as the headless runner steps it: work on other threads lands first.
+  static void Frame(double dt = kStep) {
+    MainThread::WaitForWork();
+    Engine::Get().Frame(dt);
   }
 };

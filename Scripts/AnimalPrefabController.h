@@ -1,0 +1,83 @@
+#pragma once
+// The animals of the gameplay scene. Keeps the roster (one scene object per record of the animal
+// document, index for index), restores the saved world at start, creates the animal the shuffle
+// picks, tracks the selected and the held animal, picks up and drops at the carry point, and runs
+// each animal's coin drops and voice loop.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Scripts/AnimalSaveData.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+
+class AnimalEmojiManager;
+
+class AnimalPrefabController : public Behaviour {
+ public:
+  static constexpr float kPickDistance = 2.0f;
+  static constexpr float kCoinInterval = 5.0f;   // seconds of game time between drops
+  static constexpr float kVoiceInterval = 5.0f;  // seconds of game time between "voice" triggers
+
+  std::vector<Template> animalPrefabs;  // index = prefabIndex = the shuffle's picture index
+  Ref<SceneObject> animalSpawnPoint;    // the carry point
+  Template coinPrefab;
+  Ref<AnimalEmojiManager> emojiManager;  // optional; looked up at start when unset
+  Ref<SceneObject> playerTransform;      // optional; the object tagged "Player" when unset
+
+  std::vector<Ref<SceneObject>> spawnedAnimals;  // index i: the animal of record i (empty: no template)
+  AnimalSaveData saveData;
+
+  void Start() override;  // restore, then the look-ups
+
+  void SpawnAnimal(int index);
+  void PickAnimal();
+  void DropAnimal();
+  void SetSelectedAnimal(SceneObject* animal);
+  void ClearSelectedAnimal();
+  SceneObject* GetPickedAnimal() const { return pickedAnimal.get(); }
+  SceneObject* GetSelectedAnimal() const { return currentAnimal.get(); }
+
+  // Stores the whole document under "ANIMAL_JSON" and flushes the store.
+  void SaveToJSON();
+  // Marks the first uncollected coin record with this id collected, then saves.
+  void RemoveCoinFromSave(int id);
+  // A kicked animal's new place: stored in its record, applied to a free animal, saved.
+  void UpdateAnimalPosition(SceneObject* animal, Vector3 newPosition);
+
+ private:
+  int GetAnimalID(const SceneObject* animal) const;
+  void LoadFromJSON();
+  void KeepUnreadableDocument(const std::string& text, const std::string& why);
+  void RestoreVoice(const AnimalData& record, SceneObject* animal);
+  void Attach(SceneObject& animal);
+
+  // Coin drops.
+  void StartCoinSystem(SceneObject* animal, int id);
+  Routine CoinRoutine(Ref<SceneObject> animal, int id);
+  void SpawnCoinPopup(Vector3 startPos);
+  Routine CoinFallAnimation(Ref<SceneObject> coin, Vector3 startPos, Vector3 targetPos);
+  Routine CoinBounce(Ref<SceneObject> coin);
+  void LoadCoins();
+  int NewCoinId();
+
+  // Voice loop.
+  void StartVoiceLoop(SceneObject* animal);
+  Routine VoiceLoop(Ref<SceneObject> animal);
+
+  std::unordered_map<uint64_t, RoutineHandle> activeCoinRoutines;   // by the animal's instance id
+  std::unordered_map<uint64_t, RoutineHandle> activeVoiceRoutines;  // by the animal's instance id
+  std::string saveKey = "ANIMAL_JSON";
+  Ref<SceneObject> currentAnimal;  // the selected animal
+  Ref<SceneObject> pickedAnimal;   // the held animal
+
+  // Coin ids of the document, so a drop draws an id that no record has yet.
+  std::unordered_set<int> coinIdsInUse;
+  size_t coinIdsCounted = 0;  // records of saveData.coins already in coinIdsInUse
+};

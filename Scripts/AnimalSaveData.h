@@ -1,0 +1,48 @@
+#pragma once
+// The animal document: every animal the player owns and every coin the animals dropped, saved as
+// one JSON text under "ANIMAL_JSON" by the roster (AnimalPrefabController).
+//
+// Stored form: compact JSON, members in the order of the fields below, floats in their shortest
+// 32-bit form. {"animals":[{"id":0,"prefabIndex":2,"position":{"x":1.0,"y":0.25,"z":0.0},
+// "isPicked":false,"voicePath":"","uniqueID":""}],"coins":[{"coinId":-5,"position":{...},
+// "timer":0.0,"collected":true}]}. A document without "coins" reads with no coin list (absent,
+// not empty); the next save writes the list again.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+// One owned animal; its index in the document is its id.
+struct AnimalData {
+  int id = 0;
+  int prefabIndex = 0;    // which animal template
+  Vector3 position{};     // where it was created, last dropped or last kicked to
+  bool isPicked = false;  // carried by the character
+  std::string voicePath;  // its recorded voice file; "" until one is confirmed
+  std::string uniqueID;   // carried in the stored text; nothing uses it
+  bool operator==(const AnimalData&) const = default;
+};
+
+// One dropped coin.
+struct CoinPopupData {
+  int coinId = 0;         // drawn at the drop; the coin's object carries the same id
+  Vector3 position{};     // where the coin comes to rest
+  float timer = 0;        // carried in the stored text; nothing uses it
+  bool collected = false;
+  bool operator==(const CoinPopupData&) const = default;
+};
+
+struct AnimalSaveData {
+  std::vector<AnimalData> animals;
+  std::optional<std::vector<CoinPopupData>> coins = std::vector<CoinPopupData>{};
+  bool operator==(const AnimalSaveData&) const = default;
+};
+
+// The stored text of a document.
+std::string WriteAnimalDocument(const AnimalSaveData& doc);
+// Reads a stored text. Text that is empty, not JSON, not an object, without an "animals" list,
+// or with a record or member of the wrong form is refused: false, `error` says what is wrong and
+// `doc` is left as it was. Missing members of a record take the record's defaults.
+bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error = nullptr);

@@ -1,0 +1,28 @@
+#pragma once
+// The persisted values of the game, each an int in the key-value store under its own key.
+// Reading an absent key gives 0. Writing does not flush the store.
+class GlobleData {
+ public:
+  GlobleData() = delete;
+
+  // The coin balance.
+  static int Coin();
+  static void SetCoin(int value);
+
+  // Progress values kept for the store's layout; nothing in the game reads them.
+  static int CurrentLevel();
+  static void SetCurrentLevel(int value);
+  static int CurrentGameModeState();
+  static void SetCurrentGameModeState(int value);
+  static int SeekModeCompleteState();
+  static void SetSeekModeCompleteState(int value);
+  static int HideModeCompleteState();
+  static void SetHideModeCompleteState(int value);
+
+ private:
+  static constexpr const char* _CoinKey = "Coin";
+  static constexpr const char* _CurrentLevelKey = "CurrentLevel";
+  static constexpr const char* _CurrentGameModeStateKey = "CurrentGameModeState";
+  static constexpr const char* _SeekModeCompleteStateKey = "SeekModeCompleteState";
+  static constexpr const char* _HideModeCompleteStateKey = "HideModeCompleteState";
+};

@@ -1,0 +1,73 @@
+#include "scenes/ArtShop.h"
+
+#include <cmath>
+
+#include "engine/render/Sprite.h"
+
+namespace {
+using S = SpriteShape;
+
+Sprite Make(const char* name, std::vector<SpriteShape> shapes) {
+  Sprite s;
+  s.name = name;
+  s.shapes = std::move(shapes);
+  return s;
+}
+
+// An egg 120 px tall with a darker band of spots.
+Sprite Egg(const char* name, Color shell, Color spots) {
+  return Make(name, {S::Ellipse({0, -4}, {50, 62}, Color{0, 0, 0, 0.15f}),
+                     S::Ellipse({0, 0}, {46, 60}, shell),
+                     S::Ellipse({-14, 22}, {10, 14}, Color{1, 1, 1, 0.45f}),
+                     S::Circle({-18, -6}, 8, spots), S::Circle({10, 2}, 10, spots),
+                     S::Circle({22, -22}, 6, spots), S::Circle({-4, -30}, 7, spots)});
+}
+
+// A star of `points` rays around the pivot.
+std::vector<Vector2> Star(int points, float outer, float inner) {
+  std::vector<Vector2> p;
+  for (int i = 0; i < points * 2; ++i) {
+    float a = float(i) * 3.14159265f / float(points);
+    float r = i % 2 ? inner : outer;
+    p.push_back({r * std::sin(a), r * std::cos(a)});
+  }
+  return p;
+}
+}  // namespace
+
+void RegisterShopArt() {
+  const Color wood{0.62f, 0.42f, 0.24f}, darkWood{0.45f, 0.29f, 0.16f};
+
+  SpriteRegistry::Register("ShopFillBar", Make("ShopFillBar", {S::RoundedRect({0, 0}, {300, 28}, 12, {0.36f, 0.8f, 0.36f})}));
+  SpriteRegistry::Register("ShopFillFrame", Make("ShopFillFrame", {
+      S::RoundedRect({0, 15}, {308, 4}, 2, darkWood), S::RoundedRect({0, -15}, {308, 4}, 2, darkWood),
+      S::RoundedRect({-152, 0}, {4, 34}, 2, darkWood), S::RoundedRect({152, 0}, {4, 34}, 2, darkWood)}));
+  SpriteRegistry::Register("ShopPanel", Make("ShopPanel", {
+      S::RoundedRect({0, -6}, {440, 560}, 36, Color{0, 0, 0, 0.2f}),
+      S::RoundedRect({0, 0}, {440, 560}, 36, {1, 0.96f, 0.86f}),
+      S::RoundedRect({0, 230}, {400, 70}, 24, {0.98f, 0.7f, 0.3f})}));
+
+  SpriteRegistry::Register("ShopEgg1", Egg("ShopEgg1", {0.98f, 0.95f, 0.85f}, {0.6f, 0.8f, 0.5f}));
+  SpriteRegistry::Register("ShopEgg2", Egg("ShopEgg2", {0.7f, 0.85f, 1}, {0.3f, 0.5f, 0.9f}));
+  SpriteRegistry::Register("ShopEgg3", Egg("ShopEgg3", {1, 0.8f, 0.9f}, {0.9f, 0.45f, 0.6f}));
+
+  SpriteRegistry::Register("ShopShine", Make("ShopShine", {
+      S::Polygon(Star(12, 150, 70), {1, 0.92f, 0.4f, 0.75f}), S::Circle({0, 0}, 80, {1, 1, 0.8f, 0.6f})}));
+
+  // The camp: a sandy mat with a tent on it, 3 x 3 units.
+  SpriteRegistry::Register("ShopZoneCamp", Make("ShopZoneCamp", {
+      S::RoundedRect({0, 0}, {300, 300}, 40, {0.86f, 0.74f, 0.5f, 0.9f}),
+      S::Triangle({-90, -40}, {90, -40}, {0, 90}, {0.95f, 0.55f, 0.3f}),
+      S::Triangle({-25, -40}, {25, -40}, {0, 30}, {0.45f, 0.25f, 0.15f}),
+      S::RoundedRect({0, -44}, {200, 10}, 4, darkWood)}));
+  // A market stall for the other two zones, 3 x 3 units.
+  SpriteRegistry::Register("ShopZoneStall", Make("ShopZoneStall", {
+      S::RoundedRect({0, 0}, {300, 300}, 40, {0.72f, 0.84f, 0.95f, 0.9f}),
+      S::RoundedRect({0, -30}, {200, 80}, 10, wood),
+      S::RoundedRect({-90, 30}, {12, 120}, 4, darkWood), S::RoundedRect({90, 30}, {12, 120}, 4, darkWood),
+      S::RoundedRect({0, 95}, {230, 40}, 12, {0.85f, 0.3f, 0.3f}),
+      S::RoundedRect({-57, 95}, {40, 40}, 6, {1, 1, 1}), S::RoundedRect({57, 95}, {40, 40}, 6, {1, 1, 1})}));
+  SpriteRegistry::Register("ShopCampIcon", Make("ShopCampIcon", {
+      S::Triangle({-90, -60}, {90, -60}, {0, 80}, {0.95f, 0.55f, 0.3f}),
+      S::Triangle({-28, -60}, {28, -60}, {0, 20}, {0.45f, 0.25f, 0.15f})}));
+}

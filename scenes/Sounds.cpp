@@ -1,0 +1,204 @@
+#include "scenes/Sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kTau = 6.283185307179586;
+
+double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+// A mono buffer that notes are mixed into. With `wrap`, what runs past the end comes back at the
+// start, so a loop has no seam.
+struct Buffer {
+  std::vector<float> s;
+  bool wrap = false;
+  explicit Buffer(double seconds, bool loop = false) : s(size_t(std::lround(seconds * kRate)), 0.f), wrap(loop) {}
+
+  void Add(long i, float v) {
+    const long n = long(s.size());
+    if (wrap) {
+      s[size_t(((i % n) + n) % n)] += v;
+    } else if (i >= 0 && i < n) {
+      s[size_t(i)] += v;
+    }
+  }
+
+  // A tone gliding from f0 to f1, with a short attack and an exponential fade; `bright` adds a
+  // soft second and third harmonic.
+  void Tone(double start, double length, double f0, double f1, float amp, double decay, float bright = 0.3f) {
+    const long first = std::lround(start * kRate), count = std::lround(length * kRate);
+    const double attack = std::min(0.006, length / 4);
+    double phase = 0;
+    for (long k = 0; k < count; ++k) {
+      const double t = double(k) / kRate;
+      const double f = f0 + (f1 - f0) * (t / length);
+      phase += kTau * f / kRate;
+      double env = t < attack ? t / attack : std::exp(-(t - attack) / decay);
+      env *= std::min(1.0, (length - t) / 0.01);  // no click at the end
+      const double wave = std::sin(phase) + bright * 0.5 * std::sin(2 * phase) + bright * 0.25 * std::sin(3 * phase);
+      Add(first + k, float(amp * env * wave));
+    }
+  }
+  void Note(double start, double length, double midi, float amp, double decay, float bright = 0.3f) {
+    Tone(start, length, Midi(midi), Midi(midi), amp, decay, bright);
+  }
+
+  // A soft noise burst (a small generator of its own, so the game's random sequence is untouched).
+  void Noise(double start, double length, float amp, double decay) {
+    uint32_t x = 0x9E3779B9u;
+    const long first = std::lround(start * kRate), count = std::lround(length * kRate);
+    float low = 0;
+    for (long k = 0; k < count; ++k) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      const float white = float(x) / 2147483648.f - 1.f;
+      low += 0.2f * (white - low);  // a gentle low-pass
+      const double t = double(k) / kRate;
+      Add(first + k, float(amp * std::exp(-t / decay) * low));
+    }
+  }
+
+  ClipRef Clip(const std::string& name) {
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    if (peak > 0.9f)
+      for (float& v : s) v *= 0.9f / peak;
+    ClipRef c = AudioClip::Create(name, int(s.size()), 1, kRate);
+    if (c) c->samples() = std::move(s);
+    return c;
+  }
+};
+
+// A loop of four bars: a bass on beats one and three, a soft chord per bar and an eighth-note
+// melody (negative entries are rests).
+struct Song {
+  double bpm;
+  int chords[4][3];    // midi notes of each bar's chord
+  int melody[32];      // eighth notes over the four bars
+};
+
+ClipRef Music(const std::string& name, const Song& song) {
+  const double beat = 60.0 / song.bpm, bar = 4 * beat;
+  Buffer b(4 * bar, true);
+  for (int i = 0; i < 4; ++i) {
+    const double at = i * bar;
+    for (int n : song.chords[i]) b.Note(at, bar, n, 0.045f, bar * 0.6, 0.1f);
+    const int root = song.chords[i][0] - 12;
+    b.Note(at, beat * 1.8, root, 0.2f, beat * 0.7, 0.5f);
+    b.Note(at + 2 * beat, beat * 1.8, root, 0.16f, beat * 0.7, 0.5f);
+  }
+  for (int i = 0; i < 32; ++i)
+    if (song.melody[i] >= 0) b.Note(i * beat / 2, beat * 0.9, song.melody[i], 0.13f, beat * 0.35, 0.45f);
+  return b.Clip(name);
+}
+
+ClipRef Make(const std::string& name) {
+  if (name == "MusicGameplay") {  // C G Am F, bouncy
+    return Music(name, {120, {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}},
+                        {72, -1, 76, 79, 76, -1, 74, 72, 74, -1, 79, 74, 71, -1, 74, -1,
+                         72, 76, 81, -1, 79, 76, 72, -1, 77, -1, 76, 74, 72, -1, -1, -1}});
+  }
+  if (name == "MusicMenu") {  // F Dm Bb C, easy-going
+    return Music(name, {100, {{65, 69, 72}, {62, 65, 69}, {58, 62, 65}, {60, 64, 67}},
+                        {77, -1, 76, 77, 81, -1, 77, -1, 74, -1, 77, 74, 69, -1, -1, -1,
+                         70, -1, 74, 77, 79, -1, 77, 74, 72, -1, 76, 79, 77, -1, -1, -1}});
+  }
+  if (name == "MusicSplash") {  // G Em C D, calm and sparse
+    return Music(name, {84, {{67, 71, 74}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}},
+                        {79, -1, -1, 83, -1, -1, 81, -1, 79, -1, -1, 76, -1, -1, -1, -1,
+                         76, -1, -1, 79, -1, -1, 84, -1, 81, -1, -1, 78, -1, -1, -1, -1}});
+  }
+  if (name == "ClickNext") {
+    Buffer b(0.08);
+    b.Tone(0, 0.08, 880, 1320, 0.45f, 0.03);
+    return b.Clip(name);
+  }
+  if (name == "ClickBack") {
+    Buffer b(0.08);
+    b.Tone(0, 0.08, 740, 440, 0.45f, 0.03);
+    return b.Clip(name);
+  }
+  if (name == "ShuffleTick") {
+    Buffer b(0.04);
+    b.Tone(0, 0.04, 1600, 1500, 0.35f, 0.01, 0.1f);
+    return b.Clip(name);
+  }
+  if (name == "ShuffleResult") {  // C E G C, the last one rings
+    Buffer b(0.7);
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) b.Note(i * 0.08, i == 3 ? 0.46 : 0.12, notes[i], 0.35f, i == 3 ? 0.18 : 0.06);
+    return b.Clip(name);
+  }
+  if (name == "Coin") {  // B then E, the classic pick-up chime
+    Buffer b(0.35);
+    b.Note(0, 0.07, 83, 0.4f, 0.05, 0.2f);
+    b.Note(0.07, 0.28, 88, 0.4f, 0.1, 0.2f);
+    return b.Clip(name);
+  }
+  if (name == "BuyAnimal") {  // G C E G, then the chord
+    Buffer b(0.9);
+    const int notes[] = {67, 72, 76, 79};
+    for (int i = 0; i < 4; ++i) b.Note(i * 0.09, 0.12, notes[i], 0.3f, 0.08);
+    for (int n : {72, 76, 79, 84}) b.Note(0.36, 0.54, n, 0.16f, 0.22);
+    return b.Clip(name);
+  }
+  if (name == "UnlockAnimal") {  // a quick sparkle upwards
+    Buffer b(0.5);
+    const int notes[] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i) b.Note(i * 0.06, 0.26, notes[i], 0.22f, 0.08, 0.1f);
+    return b.Clip(name);
+  }
+  if (name == "Footstep") {  // a soft thud on grass
+    Buffer b(0.1);
+    b.Tone(0, 0.1, 140, 60, 0.4f, 0.03, 0.2f);
+    b.Noise(0, 0.06, 0.25f, 0.015);
+    return b.Clip(name);
+  }
+  if (name == "RecordStart") {
+    Buffer b(0.22);
+    b.Note(0, 0.1, 76, 0.35f, 0.05);
+    b.Note(0.1, 0.12, 83, 0.35f, 0.06);
+    return b.Clip(name);
+  }
+  if (name == "RecordEnd") {
+    Buffer b(0.22);
+    b.Note(0, 0.1, 83, 0.35f, 0.05);
+    b.Note(0.1, 0.12, 76, 0.35f, 0.06);
+    return b.Clip(name);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace Sounds {
+
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> names = {
+      "MusicSplash", "MusicMenu", "MusicGameplay", "ClickNext", "ClickBack", "ShuffleTick", "ShuffleResult",
+      "Coin",        "BuyAnimal", "UnlockAnimal",  "Footstep",  "RecordStart", "RecordEnd"};
+  return names;
+}
+
+ClipRef Get(const std::string& name) {
+  static std::unordered_map<std::string, ClipRef> made;
+  if (auto it = made.find(name); it != made.end()) return it->second;
+  ClipRef c = Make(name);
+  if (!c) {
+    Log::Warning("Sounds: there is no sound named \"" + name + "\"");
+    return nullptr;
+  }
+  made.emplace(name, c);
+  return c;
+}
+
+}  // namespace Sounds

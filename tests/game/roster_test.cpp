@@ -1,0 +1,601 @@
+// The animal document and the roster: the stored text, restoring, spawning, selecting, picking
+// up and dropping, and the faults the roster mends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Scripts/AnimalPrefab.h"
+#include "Scripts/AnimalPrefabController.h"
+#include "Scripts/AnimalSaveData.h"
+#include "Scripts/AnimalVoice.h"
+#include "engine/audio/Wav.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Animator.h"
+#include "engine/storage/Files.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UI.h"
+#include "support/GameplayWorld.h"
+
+namespace {
+
+AnimalData Rec(int id, int prefab, Vector3 at, bool picked = false, std::string voice = "") {
+  AnimalData a;
+  a.id = id;
+  a.prefabIndex = prefab;
+  a.position = at;
+  a.isPicked = picked;
+  a.voicePath = std::move(voice);
+  return a;
+}
+
+CoinPopupData Coin(int id, Vector3 at, bool collected = false) {
+  CoinPopupData c;
+  c.coinId = id;
+  c.position = at;
+  c.collected = collected;
+  return c;
+}
+
+std::string Doc(std::vector<AnimalData> animals, std::vector<CoinPopupData> coins = {}) {
+  AnimalSaveData d;
+  d.animals = std::move(animals);
+  d.coins = std::move(coins);
+  return WriteAnimalDocument(d);
+}
+
+// ---- the stored text ----
+
+TEST(AnimalDocument, IsWrittenCompactInFieldOrder) {
+  AnimalSaveData twoAnimals;
+  twoAnimals.animals = {Rec(0, 2, {1, 0.25f, 0}, false, "/data/animal_x.wav"), Rec(1, 0, {-0.1f, 0.8f, 0}, true)};
+  twoAnimals.coins = std::vector<CoinPopupData>{Coin(-123456789, {2.5f, -1, 0}, true), Coin(INT_MAX, {0, 0, 0})};
+  AnimalSaveData noCoins;
+  noCoins.coins.reset();
+  struct Case {
+    const char* what;
+    AnimalSaveData doc;
+    const char* text;
+  } cases[] = {
+      {"empty", AnimalSaveData{}, R"({"animals":[],"coins":[]})"},
+      {"no coin list", noCoins, R"({"animals":[]})"},
+      {"two animals, two coins", twoAnimals,
+       R"({"animals":[{"id":0,"prefabIndex":2,"position":{"x":1.0,"y":0.25,"z":0.0},"isPicked":false,)"
+       R"("voicePath":"/data/animal_x.wav","uniqueID":""},{"id":1,"prefabIndex":0,"position":{"x":-0.1,)"
+       R"("y":0.8,"z":0.0},"isPicked":true,"voicePath":"","uniqueID":""}],"coins":[{"coinId":-123456789,)"
+       R"("position":{"x":2.5,"y":-1.0,"z":0.0},"timer":0.0,"collected":true},{"coinId":2147483647,)"
+       R"("position":{"x":0.0,"y":0.0,"z":0.0},"timer":0.0,"collected":false}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WriteAnimalDocument(c.doc), c.text);
+    AnimalSaveData back;
+    ASSERT_TRUE(ReadAnimalDocument(c.text, back));
+    EXPECT_EQ(back, c.doc);
+  }
+}
+
+TEST(AnimalDocument, FloatsReadBackAsTheSameValues) {
+  AnimalSaveData d;
+  for (float f : {0.1f, -2.25f, 1e-7f, 123456.79f, -0.0f, 3.4e38f, 1.17549435e-38f})
+    d.animals.push_back(Rec(int(d.animals.size()), 0, {f, -f, f / 3}));
+  AnimalSaveData back;
+  ASSERT_TRUE(ReadAnimalDocument(WriteAnimalDocument(d), back));
+  EXPECT_EQ(back, d);
+  EXPECT_EQ(WriteAnimalDocument(back), WriteAnimalDocument(d));
+}
+
+TEST(AnimalDocument, MissingMembersTakeTheirDefaults) {
+  AnimalSaveData d;
+  ASSERT_TRUE(ReadAnimalDocument(R"({"animals":[{"prefabIndex":3},{}],"extra":1})", d));
+  ASSERT_EQ(d.animals.size(), 2u);
+  EXPECT_EQ(d.animals[0], Rec(0, 3, {0, 0, 0}));
+  EXPECT_EQ(d.animals[1], AnimalData{});
+  EXPECT_FALSE(d.coins);  // absent, not empty
+}
+
+TEST(AnimalDocument, TextOfTheWrongFormIsRefusedAndLeavesTheDocumentAlone) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"", "empty"},
+      {"{\"animals\":[", "not valid JSON"},
+      {"[1,2]", "not a JSON object"},
+      {"{}", "no \"animals\" list"},
+      {R"({"coins":[]})", "no \"animals\" list"},
+      {R"({"animals":{}})", "no \"animals\" list"},
+      {R"({"animals":[7]})", "animals[0] is not an object"},
+      {R"({"animals":[{"id":"zero"}]})", "animals[0].id has the wrong form"},
+      {R"({"animals":[{"id":1.5}]})", "animals[0].id has the wrong form"},
+      {R"({"animals":[{"position":[1,2,3]}]})", "animals[0].position is not an object"},
+      {R"({"animals":[{"position":{"x":"1"}}]})", "animals[0].position.x has the wrong form"},
+      {R"({"animals":[{"isPicked":1}]})", "animals[0].isPicked has the wrong form"},
+      {R"({"animals":[],"coins":{}})", "\"coins\" member is not a list"},
+      {R"({"animals":[],"coins":[{"collected":"yes"}]})", "coins[0].collected has the wrong form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AnimalSaveData d;
+    d.animals = {Rec(0, 1, {1, 2, 3})};
+    const AnimalSaveData before = d;
+    std::string why;
+    EXPECT_FALSE(ReadAnimalDocument(c.text, d, &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(d, before);
+  }
+}
+
+// ---- the roster in the gameplay scene ----
+
+// The lines the roster and the animals' areas write (the scene's other parts log too).
+std::vector<std::string> RosterLines(const LogCapture& log) {
+  static const char* kPrefixes[] = {
+      "Selected animal", "Cannot select", "Animal selected via", "Player left", "No animal", "Too far",
+      "Already holding", "Animal not found", "This animal", "Picked animal", "Dropped animal", "Stopped emoji",
+      "Started emoji", "Animal assigned", "Cannot spawn"};
+  std::vector<std::string> out;
+  for (const LogLine& l : log.lines())
+    for (const char* p : kPrefixes)
+      if (l.text.rfind(p, 0) == 0) {
+        out.push_back(l.text);
+        break;
+      }
+  return out;
+}
+
+class RosterScene : public GameplayWorld {
+ protected:
+  // Stores the text as the document and starts the scene on it.
+  void StartWith(const std::string& text) {
+    Prefs::SetString("ANIMAL_JSON", text);
+    Restart();
+    Frames(1);
+  }
+  AnimalPrefabController* Roster() { return Find<AnimalPrefabController>(); }
+  SceneObject* Player() { return Named("Player"); }
+  Collider2D& PlayerCollider() { return *Player()->GetComponent<CircleCollider2D>(); }
+  SceneObject* Animal(size_t i) { return Roster()->spawnedAnimals.at(i).get(); }
+  void CharacterAt(Vector3 p) { Player()->transform().SetPosition(p); }
+  std::string Stored() { return Prefs::GetString("ANIMAL_JSON"); }
+  AnimalSaveData StoredDocument() {
+    AnimalSaveData d;
+    EXPECT_TRUE(ReadAnimalDocument(FlushedString("ANIMAL_JSON"), d)) << FlushedString("ANIMAL_JSON");
+    return d;
+  }
+  static std::string NameOf(SceneObject* o) { return o ? o->name : ""; }
+  Vector3 CarryPoint() { return Named("CarryPoint")->transform().position(); }
+};
+
+// Cat (template 0) to the right of the character and Dog (template 1) to its left, both free.
+const std::string kCatAndDog = Doc({Rec(0, 0, {3, 0, 0}), Rec(1, 1, {-3, 0, 0})});
+
+TEST_F(RosterScene, AFreshStoreStartsEmptyAndWritesNothingUntilTheFirstChange) {
+  Frames(1);
+  Seconds(6);
+  EXPECT_TRUE(Roster()->spawnedAnimals.empty());
+  EXPECT_TRUE(Roster()->saveData.animals.empty());
+  EXPECT_EQ(Named("Coin"), nullptr);
+  EXPECT_FALSE(Prefs::HasKey("ANIMAL_JSON"));
+  EXPECT_FALSE(Flushed("ANIMAL_JSON"));
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+  EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+}
+
+TEST_F(RosterScene, ASpawnedAnimalIsHeldSelectedAndSavedAtOnce) {
+  Frames(1);
+  LogCapture log;
+  Roster()->SpawnAnimal(3);
+  SceneObject* chick = Animal(0);
+  ASSERT_TRUE(chick);
+  EXPECT_EQ(chick->name, "Chick");
+  EXPECT_EQ(Roster()->GetPickedAnimal(), chick);
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), chick);
+  EXPECT_EQ(chick->transform().parent(), &Named("CarryPoint")->transform());
+  EXPECT_EQ(chick->transform().localPosition(), Vector3::zero());
+  EXPECT_EQ(RosterLines(log), std::vector<std::string>{"Animal assigned for recording: Chick"});
+  EXPECT_EQ(FlushedString("ANIMAL_JSON"),
+            R"({"animals":[{"id":0,"prefabIndex":3,"position":{"x":0.0,"y":0.8,"z":0.0},"isPicked":true,)"
+            R"("voicePath":"","uniqueID":""}],"coins":[]})");
+}
+
+// A spawn while an animal is held puts the held one down first, as a drop does; it no longer
+// stays stuck to the carry point for good.
+TEST_F(RosterScene, SpawningWhileHoldingDropsTheHeldAnimalFirst) {
+  Frames(1);
+  Roster()->SpawnAnimal(0);
+  LogCapture log;
+  Roster()->SpawnAnimal(1);
+  SceneObject* cat = Animal(0);
+  SceneObject* dog = Animal(1);
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Dropped animal: Cat", "Started emoji for: Cat after drop",
+                                                        "Animal assigned for recording: Dog"}));
+  EXPECT_EQ(cat->transform().parent(), nullptr);
+  const Vector3 dropSpot = CarryPoint() + Vector3{1, 0.25f, 0};
+  EXPECT_EQ(cat->transform().position(), dropSpot);
+  EXPECT_EQ(Roster()->GetPickedAnimal(), dog);
+  AnimalSaveData d = StoredDocument();
+  ASSERT_EQ(d.animals.size(), 2u);
+  EXPECT_EQ(d.animals[0], Rec(0, 0, dropSpot, false));
+  EXPECT_EQ(d.animals[1], Rec(1, 1, CarryPoint(), true));
+
+  // The earlier animal is free: it drops coins and can be picked up again.
+  Seconds(5.1);
+  EXPECT_EQ(Roster()->saveData.coins->size(), 1u);
+  Roster()->DropAnimal();
+  Roster()->SetSelectedAnimal(cat);
+  Roster()->PickAnimal();
+  EXPECT_EQ(Roster()->GetPickedAnimal(), cat);
+}
+
+TEST_F(RosterScene, IdsStayZeroToNMinusOneThroughRestarts) {
+  Frames(1);
+  for (int kind : {4, 0, 5}) Roster()->SpawnAnimal(kind);
+  const std::string stored = FlushedString("ANIMAL_JSON");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    Restart();
+    Frames(1);
+    ASSERT_EQ(Roster()->spawnedAnimals.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Roster()->saveData.animals[size_t(i)].id, i);
+    EXPECT_EQ(NameOf(Animal(0)), "Pig");
+    EXPECT_EQ(NameOf(Animal(1)), "Cat");
+    EXPECT_EQ(NameOf(Animal(2)), "Frog");
+    EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(2));  // the last one was still held
+    EXPECT_EQ(Animal(2)->transform().parent(), &Named("CarryPoint")->transform());
+    EXPECT_EQ(FlushedString("ANIMAL_JSON"), stored);  // a restore writes nothing back
+  }
+  Roster()->SpawnAnimal(2);
+  EXPECT_EQ(Roster()->saveData.animals.back().id, 3);
+}
+
+TEST_F(RosterScene, ARestoredHeldAnimalComesBackAtTheCarryPointWithoutCoins) {
+  StartWith(Doc({Rec(0, 0, {4, 4, 0}, true)}));
+  SceneObject* cat = Animal(0);
+  EXPECT_EQ(cat->transform().parent(), &Named("CarryPoint")->transform());
+  EXPECT_EQ(cat->transform().localPosition(), Vector3::zero());
+  EXPECT_EQ(Roster()->GetPickedAnimal(), cat);
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), cat);
+  EXPECT_TRUE(cat->GetComponent<Animator>()->IsInState("Voice"));  // the voice loop runs
+  Seconds(6);
+  EXPECT_TRUE(Roster()->saveData.coins->empty());
+  EXPECT_EQ(Roster()->saveData.animals[0].position, (Vector3{4, 4, 0}));  // held: the record keeps its spot
+}
+
+TEST_F(RosterScene, ADropPlacesTheAnimalBesideTheCarryPointAndRestartsItsCoins) {
+  StartWith(Doc({Rec(0, 0, {4, 4, 0}, true)}));
+  CharacterAt({1, -2, 0});
+  LogCapture log;
+  Roster()->DropAnimal();
+  SceneObject* cat = Animal(0);
+  const Vector3 spot = Vector3{1, -2, 0} + Vector3{0, 0.8f, 0} + Vector3{1, 0.25f, 0};
+  EXPECT_EQ(cat->transform().position(), spot);
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+  EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+  EXPECT_EQ(StoredDocument().animals[0], Rec(0, 0, spot, false));
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Dropped animal: Cat", "Started emoji for: Cat after drop"}));
+  Seconds(4.9);
+  EXPECT_TRUE(Roster()->saveData.coins->empty());
+  Seconds(0.2);
+  EXPECT_EQ(Roster()->saveData.coins->size(), 1u);
+}
+
+// The selection table, event by event, with the messages each writes.
+TEST_F(RosterScene, SelectionStates) {
+  enum class From { Idle, SelectedCat, SelectedDog, HoldingCat };
+  enum class Event { EnterCat, EnterDog, LeaveCat, LeaveDog, PickNear, PickFar, Drop, Spawn };
+  struct Case {
+    const char* what;
+    From from;
+    Event event;
+    const char* selected;
+    const char* held;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"enter from idle", From::Idle, Event::EnterCat, "Cat", "",
+       {"Selected animal set to: Cat", "Animal selected via trigger: Cat"}},
+      {"enter another", From::SelectedDog, Event::EnterCat, "Cat", "",
+       {"Selected animal set to: Cat", "Animal selected via trigger: Cat"}},
+      {"enter while holding", From::HoldingCat, Event::EnterDog, "Cat", "Cat",
+       {"Cannot select Dog because Cat is already picked", "Animal selected via trigger: Dog"}},
+      {"leave the selected", From::SelectedCat, Event::LeaveCat, "", "",
+       {"Selected animal cleared", "Player left Cat area"}},
+      {"leave the held", From::HoldingCat, Event::LeaveCat, "Cat", "Cat", {"Player left Cat area"}},
+      {"leave one not selected", From::SelectedCat, Event::LeaveDog, "Cat", "", {}},
+      {"leave from idle", From::Idle, Event::LeaveCat, "", "", {}},
+      {"pick", From::SelectedCat, Event::PickNear, "Cat", "Cat",
+       {"Stopped emoji for: Cat before pickup", "Picked animal: Cat"}},
+      {"pick too far", From::SelectedCat, Event::PickFar, "", "",
+       {"Too far from Cat! Distance: 2.50. Get closer to pick."}},
+      {"pick while holding", From::HoldingCat, Event::PickNear, "Cat", "Cat",
+       {"Already holding Cat. Drop it first before picking another."}},
+      {"pick while holding, too far", From::HoldingCat, Event::PickFar, "", "Cat",
+       {"Too far from Cat! Distance: 3.80. Get closer to pick."}},
+      {"pick with nothing selected", From::Idle, Event::PickNear, "", "",
+       {"No animal selected! Walk near an animal first."}},
+      {"drop", From::HoldingCat, Event::Drop, "", "", {"Dropped animal: Cat", "Started emoji for: Cat after drop"}},
+      {"drop from idle", From::Idle, Event::Drop, "", "", {"No animal to drop!"}},
+      {"drop with a selection", From::SelectedCat, Event::Drop, "Cat", "", {"No animal to drop!"}},
+      {"spawn from idle", From::Idle, Event::Spawn, "Bunny", "Bunny", {"Animal assigned for recording: Bunny"}},
+      {"spawn while holding", From::HoldingCat, Event::Spawn, "Bunny", "Bunny",
+       {"Dropped animal: Cat", "Started emoji for: Cat after drop", "Animal assigned for recording: Bunny"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWith(kCatAndDog);
+    AnimalPrefabController* roster = Roster();
+    SceneObject* cat = Animal(0);
+    SceneObject* dog = Animal(1);
+    CharacterAt({0, 0, 0});
+    switch (c.from) {
+      case From::Idle: break;
+      case From::SelectedCat: roster->SetSelectedAnimal(cat); break;
+      case From::SelectedDog: roster->SetSelectedAnimal(dog); break;
+      case From::HoldingCat:
+        roster->SetSelectedAnimal(cat);
+        CharacterAt({2, 0, 0});
+        roster->PickAnimal();
+        CharacterAt({0, 0, 0});
+        ASSERT_EQ(roster->GetPickedAnimal(), cat);
+        break;
+    }
+    const std::string before = Stored();
+    LogCapture log;
+    switch (c.event) {
+      case Event::EnterCat: cat->GetComponent<AnimalPrefab>()->OnTriggerEnter2D(PlayerCollider()); break;
+      case Event::EnterDog: dog->GetComponent<AnimalPrefab>()->OnTriggerEnter2D(PlayerCollider()); break;
+      case Event::LeaveCat: cat->GetComponent<AnimalPrefab>()->OnTriggerExit2D(PlayerCollider()); break;
+      case Event::LeaveDog: dog->GetComponent<AnimalPrefab>()->OnTriggerExit2D(PlayerCollider()); break;
+      case Event::PickNear:
+        if (c.from != From::HoldingCat) CharacterAt({1.5f, 0, 0});
+        roster->PickAnimal();
+        break;
+      case Event::PickFar:
+        if (c.from == From::HoldingCat)
+          cat->transform().SetLocalPosition({0, 3, 0});  // a kick moved it off the carry point
+        else
+          CharacterAt({0.5f, 0, 0});
+        roster->PickAnimal();
+        break;
+      case Event::Drop: roster->DropAnimal(); break;
+      case Event::Spawn: roster->SpawnAnimal(2); break;
+    }
+    EXPECT_EQ(NameOf(roster->GetSelectedAnimal()), c.selected);
+    EXPECT_EQ(NameOf(roster->GetPickedAnimal()), c.held);
+    EXPECT_EQ(RosterLines(log), c.lines);
+    const bool changes = c.event == Event::Spawn || (c.event == Event::Drop && c.from == From::HoldingCat) ||
+                         (c.event == Event::PickNear && c.from == From::SelectedCat);
+    EXPECT_EQ(Stored() != before, changes);  // a refused request saves nothing
+  }
+}
+
+TEST_F(RosterScene, AHeldAnimalTooFarAwayCanStillBeDropped) {
+  StartWith(Doc({Rec(0, 0, {0, 0, 0}, true)}));
+  Animal(0)->transform().SetLocalPosition({0, 3, 0});
+  Roster()->PickAnimal();
+  ASSERT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+  Roster()->DropAnimal();
+  EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+  EXPECT_FALSE(StoredDocument().animals[0].isPicked);
+}
+
+TEST_F(RosterScene, ThePickDistanceIsAtMostTwo) {
+  struct Case {
+    Vector3 character;  // the cat stands at (3, 0, 0)
+    const char* refusal;  // empty: the pick succeeds
+  } cases[] = {
+      {{1, 0, 0}, ""},
+      {{5, 0, 0}, ""},
+      {{3, -2, 0}, ""},
+      {{0.996f, 0, 0}, "Too far from Cat! Distance: 2.00. Get closer to pick."},
+      {{3, 0, -2.004f}, "Too far from Cat! Distance: 2.00. Get closer to pick."},
+      {{-7, 0, 0}, "Too far from Cat! Distance: 10.00. Get closer to pick."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Fmt::Vec(c.character));
+    StartWith(Doc({Rec(0, 0, {3, 0, 0})}));
+    Roster()->SetSelectedAnimal(Animal(0));
+    CharacterAt(c.character);
+    LogCapture log;
+    Roster()->PickAnimal();
+    if (*c.refusal) {
+      EXPECT_EQ(RosterLines(log), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+      EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+    } else {
+      EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(0));
+    }
+  }
+}
+
+TEST_F(RosterScene, WithoutACharacterAPickSucceedsAtAnyDistance) {
+  StartWith(Doc({Rec(0, 0, {3, 0, 0})}));
+  Roster()->playerTransform = nullptr;
+  CharacterAt({-100, 0, 0});
+  Roster()->SetSelectedAnimal(Animal(0));
+  Roster()->PickAnimal();
+  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(0));
+}
+
+TEST_F(RosterScene, PicksOfAnimalsTheDocumentDoesNotAllowAreRefused) {
+  // Two records restored as held: the last one is in the hands, the first is stuck as picked.
+  StartWith(Doc({Rec(0, 0, {3, 0, 0}, true), Rec(1, 1, {3, 0, 0}, true)}));
+  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(1));
+  Roster()->DropAnimal();
+  LogCapture log;
+  Roster()->SetSelectedAnimal(Animal(0));
+  Roster()->PickAnimal();
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Selected animal set to: Cat", "This animal is already picked!"}));
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+
+  SceneObject* stranger = SceneObject::Create("Stranger");
+  log.Clear();
+  Roster()->SetSelectedAnimal(stranger);
+  Roster()->PickAnimal();
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Selected animal set to: Stranger", "Animal not found in save data!"}));
+  EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
+}
+
+TEST_F(RosterScene, WalkingIntoAnAnimalsAreaSelectsIt) {
+  StartWith(kCatAndDog);
+  LogCapture log;
+  CharacterAt({2, 0, 0});
+  Frames(2);
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Selected animal set to: Cat", "Animal selected via trigger: Cat"}));
+  ASSERT_TRUE(UI::FindButton("PickButton")->Press());
+  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(0));
+  ASSERT_TRUE(UI::FindButton("DropButton")->Press());
+  EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+  log.Clear();
+  CharacterAt({-2.5f, 0, 0});
+  Frames(2);
+  EXPECT_EQ(RosterLines(log), (std::vector<std::string>{"Selected animal set to: Dog", "Animal selected via trigger: Dog"}));
+  CharacterAt({-2.5f, 4, 0});
+  Frames(2);
+  EXPECT_EQ(NameOf(Roster()->GetSelectedAnimal()), "");
+}
+
+TEST_F(RosterScene, ASpawnOfAnUnknownTemplateChangesNothing) {
+  Frames(1);
+  for (int index : {-1, 6, INT_MAX}) {
+    LogCapture log;
+    Roster()->SpawnAnimal(index);
+    EXPECT_TRUE(log.Contains("Cannot spawn animal " + std::to_string(index) + ": there are 6 animal templates"));
+  }
+  EXPECT_TRUE(Roster()->spawnedAnimals.empty());
+  EXPECT_FALSE(Prefs::HasKey("ANIMAL_JSON"));
+}
+
+TEST_F(RosterScene, EveryTemplateIsACompleteAnimal) {
+  Frames(1);
+  const std::vector<std::string> names = {"Cat", "Dog", "Bunny", "Chick", "Pig", "Frog"};
+  ASSERT_EQ(Roster()->animalPrefabs.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    Roster()->SpawnAnimal(int(i));
+    SceneObject* a = Animal(i);
+    EXPECT_EQ(a->name, names[i]);
+    EXPECT_TRUE(a->GetComponent<AnimalPrefab>());
+    EXPECT_TRUE(a->GetComponent<AnimalVoice>());
+    auto* area = a->GetComponent<CircleCollider2D>();
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->isTrigger());
+  }
+  Frames(1);
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_TRUE(Animal(i)->GetComponent<Animator>()->IsInState("Voice")) << names[i];  // the first "voice" trigger
+}
+
+// ---- mended faults: documents the roster cannot use ----
+
+TEST_F(RosterScene, AnUnreadableDocumentIsKeptInAFileAndTheGameStartsEmpty) {
+  const char* texts[] = {"", "{\"animals\":[{\"id\":0", "[1,2]", R"({"coins":[]})", R"({"animals":[{"id":"zero"}]})"};
+  int n = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ++n;
+    LogCapture log;
+    StartWith(text);
+    const std::string file = DataPath() + "/ANIMAL_JSON.unreadable-" + std::to_string(n) + ".json";
+    std::string kept;
+    ASSERT_TRUE(Files::ReadAll(file, kept));
+    EXPECT_EQ(kept, text);
+    ASSERT_EQ(log.Count(file), 1);
+    for (const LogLine& l : log.lines()) {
+      if (l.text.find(file) != std::string::npos) {
+        EXPECT_EQ(l.level, LogLevel::Error);
+      }
+    }
+    EXPECT_TRUE(Roster()->spawnedAnimals.empty());
+    EXPECT_EQ(Stored(), text);  // replaced only by the first save
+    Roster()->SpawnAnimal(0);
+    EXPECT_EQ(StoredDocument().animals.size(), 1u);
+    ASSERT_TRUE(Files::ReadAll(file, kept));
+    EXPECT_EQ(kept, text);
+  }
+}
+
+TEST_F(RosterScene, ARecordWithAnUnknownTemplateIsKeptAndItsPlaceLeftEmpty) {
+  const AnimalData unknown = Rec(1, 99, {1, 1, 0}, false, "x");
+  const AnimalData negative = Rec(3, -1, {2, 2, 0}, true);
+  LogCapture log;
+  StartWith(Doc({Rec(0, 0, {3, 0, 0}), unknown, Rec(2, 1, {-3, 0, 0}), negative}));
+  EXPECT_TRUE(log.Contains("Animal 1 has the template index 99, but there are 6 animal templates"));
+  EXPECT_TRUE(log.Contains("Animal 3 has the template index -1, but there are 6 animal templates"));
+  ASSERT_EQ(Roster()->spawnedAnimals.size(), 4u);
+  EXPECT_EQ(NameOf(Animal(0)), "Cat");
+  EXPECT_EQ(Animal(1), nullptr);
+  EXPECT_EQ(NameOf(Animal(2)), "Dog");
+  EXPECT_EQ(Animal(3), nullptr);
+  EXPECT_EQ(Roster()->GetPickedAnimal(), nullptr);
+
+  // The roster stays aligned with the document: the dog's record is still number 2.
+  Roster()->SetSelectedAnimal(Animal(2));
+  CharacterAt({-2, 0, 0});
+  Roster()->PickAnimal();
+  Roster()->SpawnAnimal(5);
+  AnimalSaveData d = StoredDocument();
+  ASSERT_EQ(d.animals.size(), 5u);
+  EXPECT_EQ(d.animals[1], unknown);
+  EXPECT_EQ(d.animals[3], negative);
+  EXPECT_FALSE(d.animals[2].isPicked);  // dropped for the spawn
+  EXPECT_EQ(d.animals[4].id, 4);
+  EXPECT_EQ(d.animals[4].prefabIndex, 5);
+}
+
+// ---- voices ----
+
+class RosterVoices : public RosterScene {
+ protected:
+  std::string VoiceFile(const std::string& name) {
+    const std::string path = DataPath() + "/" + name;
+    std::vector<float> tone(4410, 0.25f);
+    EXPECT_TRUE(Files::WriteAtomic(path, WavEncode16(tone.data(), int(tone.size()), 1, 44100)));
+    return path;
+  }
+};
+
+TEST_F(RosterVoices, OnlyVoiceFilesOfTheDataFolderAreLoaded) {
+  const std::string guid = Guid::NewGuid();
+  std::string upper = guid;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  Files::CreateDirectories(DataPath() + "/sub");
+  struct Case {
+    std::string what;
+    std::string path;
+    bool loads;
+    bool warns;
+  } cases[] = {
+      {"a voice file", VoiceFile("animal_" + guid + ".wav"), true, false},
+      {"a voice file that is gone", DataPath() + "/animal_" + Guid::NewGuid() + ".wav", false, false},
+      {"no voice", "", false, false},
+      {"outside the data folder", "/etc/passwd", false, true},
+      {"in a folder below", VoiceFile("sub/animal_" + guid + ".wav"), false, true},
+      {"upper-case id", VoiceFile("animal_" + upper + ".wav"), false, true},
+      {"not an id", VoiceFile("animal_cat.wav"), false, true},
+      {"another name", VoiceFile("recordedAudio.wav"), false, true},
+      {"a relative path", "animal_" + guid + ".wav", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    const std::string doc = Doc({Rec(0, 0, {3, 0, 0}, false, c.path)});
+    StartWith(doc);
+    auto* voice = Animal(0)->GetComponent<AnimalVoice>();
+    for (int i = 0; i < 120 && !voice->voiceClip; ++i) Frames(1);
+    EXPECT_EQ(bool(voice->voiceClip), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(voice->voicePath, c.path);
+    }
+    EXPECT_EQ(log.Contains("Voice of Cat skipped: " + c.path + " is not a voice file of the data folder"), c.warns);
+    Restart();
+    Frames(1);
+    EXPECT_EQ(FlushedString("ANIMAL_JSON"), doc);  // the path stays in the document
+  }
+}
+
+}  // namespace

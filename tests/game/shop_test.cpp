@@ -1,0 +1,416 @@
+// The shop in the real gameplay scene: stored prices and their labels, purchases with coins and
+// for a reward, the short balance, the zones with their fill bar, and the guards around them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Scripts/CoinShopSystemManager.h"
+#include "Scripts/GlobleData.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/RandomImageSelector.h"
+#include "Scripts/ReferenceManager.h"
+#include "Scripts/VoiceRecorderManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "support/GameplayWorld.h"
+
+namespace {
+
+class ShopScene : public GameplayWorld {
+ protected:
+  void SetUp() override {
+    GameplayWorld::SetUp();
+    Frames(1);  // every Start, the wallet's first grant included
+  }
+
+  CoinShopSystemManager& Shop() const { return *ReferenceManager::instance->coinShopSystemManager; }
+  RandomImageSelector& Selector() const { return *ReferenceManager::instance->randomImageSelector; }
+  float MoveSpeed() const { return ReferenceManager::instance->playerController->moveSpeed; }
+
+  static bool Active(const std::string& name) {
+    SceneObject* o = Named(name);
+    return o && o->activeInHierarchy();
+  }
+  static std::string TextOf(const std::string& name) {
+    Text* t = UI::FindText(name);
+    return t ? t->text : "<no label " + name + ">";
+  }
+  static bool Press(const std::string& name) {
+    Button* b = UI::FindButton(name);
+    return b && b->Press();
+  }
+  std::optional<int> FlushedInt(const std::string& key) const {
+    auto v = Flushed(key);
+    const int* i = v ? std::get_if<int>(&*v) : nullptr;
+    return i ? std::optional<int>(*i) : std::nullopt;
+  }
+
+  // Puts the character on a zone (or away from every zone) by moving it; the trigger calls come
+  // in the next physics step.
+  void StandOn(const std::string& zone) { Player().transform().SetPosition(Named(zone)->transform().position()); }
+  void StandAway() { Player().transform().SetPosition({0, -30, 0}); }
+  static SceneObject& Player() { return *Named("Player"); }
+};
+
+// --- prices and labels ------------------------------------------------------------------------
+
+TEST_F(ShopScene, FreshStoreShowsTheDefaultPricesOnTheLabels) {
+  Shop().OpenShopPanel(0);
+  EXPECT_TRUE(Active("EggPanel"));
+  EXPECT_EQ(TextOf("EggCost1Text"), "200");
+  EXPECT_EQ(TextOf("EggCost2Text"), "400");
+  EXPECT_EQ(TextOf("EggCost3Text"), "600");
+  Shop().CloseShopPanel();
+  Shop().OpenShopPanel(3);
+  EXPECT_TRUE(Active("CampPanel"));
+  EXPECT_EQ(TextOf("CampCostText"), "2000");
+}
+
+TEST_F(ShopScene, CampPurchaseTakesThePriceRaisesItAndFlushesBothWithTheBalance) {
+  GlobleData::SetCoin(2000);  // exactly the price: it buys and leaves 0
+  Shop().OpenShopPanel(3);
+  EXPECT_EQ(MoveSpeed(), 0);
+  LogCapture log;
+  ASSERT_TRUE(Press("BuyCampButton"));
+
+  EXPECT_EQ(GlobleData::Coin(), 0);
+  EXPECT_EQ(Shop().shops[3].currentCost, 2250);
+  EXPECT_EQ(FlushedInt("Coin"), 0);
+  EXPECT_EQ(FlushedInt("Shop4_cost"), 2250);
+  EXPECT_EQ(FlushedInt("Shop4_unlock"), 1);
+  EXPECT_EQ(FlushedInt("Shop1_cost"), 500);  // every item is written, not only the one bought
+  EXPECT_TRUE(log.Contains("Shop4 Purchased Successfully!"));
+  EXPECT_EQ(TextOf("CoinText"), "0");
+  EXPECT_FALSE(Active("CampPanel"));
+  EXPECT_TRUE(Active("ShufflerPanel"));
+  EXPECT_EQ(MoveSpeed(), 0);  // frozen through the shuffle and the recording
+}
+
+TEST_F(ShopScene, SecondEggCostsTheRaisedPriceAndTheRaiseOutlivesARestart) {
+  GlobleData::SetCoin(1000);
+  Shop().OpenShopPanel(0);
+  LogCapture log;
+  ASSERT_TRUE(Press("BuyEgg1Button"));
+  EXPECT_EQ(GlobleData::Coin(), 800);
+  EXPECT_EQ(FlushedInt("Egg1_cost"), 450);
+  EXPECT_EQ(FlushedInt("Coin"), 800);
+  EXPECT_TRUE(log.Contains("Egg1 Purchased!"));
+  EXPECT_FALSE(Active("EggPanel"));
+
+  Shop().OpenShopPanel(0);
+  EXPECT_EQ(TextOf("EggCost1Text"), "450");
+  ASSERT_TRUE(Press("BuyEgg1Button"));
+  EXPECT_EQ(GlobleData::Coin(), 350);
+  EXPECT_EQ(FlushedInt("Egg1_cost"), 700);
+  EXPECT_EQ(FlushedInt("Egg2_cost"), 400);
+
+  Restart();
+  Frames(1);
+  Shop().OpenShopPanel(0);
+  EXPECT_EQ(TextOf("EggCost1Text"), "700");
+  EXPECT_EQ(GlobleData::Coin(), 350);
+}
+
+struct ShortCase {
+  const char* name;
+  int shopIndex;      // the panel that is open
+  const char* buy;    // the button pressed
+  int balance;
+  bool logsLine;      // "Not enough coins!" is the camp's line only
+  const char* panel;  // stays open behind the not-enough-coins panel
+};
+
+TEST_F(ShopScene, ShortBalanceShowsTheCoinsPanelAndChangesNothing) {
+  const ShortCase cases[] = {
+      {"camp", 3, "BuyCampButton", 1999, true, "CampPanel"},
+      {"egg", 0, "BuyEgg1Button", 199, false, "EggPanel"},
+  };
+  for (const ShortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlobleData::SetCoin(c.balance);
+    Shop().OpenShopPanel(c.shopIndex);
+    LogCapture log;
+    ASSERT_TRUE(Press(c.buy));
+    EXPECT_EQ(log.Contains("Not enough coins!"), c.logsLine);
+    EXPECT_FALSE(log.Contains("Purchased"));
+    EXPECT_TRUE(Active("IAPCoinsPanel"));
+    EXPECT_TRUE(Active(c.panel));
+    EXPECT_FALSE(Active("ShufflerPanel"));
+    EXPECT_EQ(GlobleData::Coin(), c.balance);
+    EXPECT_EQ(Shop().shops[3].currentCost, 2000);
+    EXPECT_EQ(Shop().shop1Eggs[0].currentCost, 200);
+    EXPECT_EQ(MoveSpeed(), 0);
+
+    ASSERT_TRUE(Press("IAPCoinsCloseButton"));
+    EXPECT_FALSE(Active("IAPCoinsPanel"));
+    EXPECT_TRUE(Active(c.panel));
+    Shop().CloseShopPanel();
+    EXPECT_FALSE(Active(c.panel));
+    EXPECT_EQ(MoveSpeed(), 5);
+  }
+  EXPECT_FALSE(Flushed("Shop4_cost"));
+  EXPECT_FALSE(Flushed("Egg1_cost"));
+}
+
+TEST_F(ShopScene, RewardedPurchaseKeepsPriceAndBalanceAndUnlocks) {
+  GlobleData::SetCoin(0);
+  Shop().OpenShopPanel(3);
+  LogCapture log;
+  Shop().BuyCurrentShop(true);
+  EXPECT_EQ(GlobleData::Coin(), 0);
+  EXPECT_EQ(Shop().shops[3].currentCost, 2000);
+  EXPECT_TRUE(Shop().shops[3].isUnlocked);
+  EXPECT_EQ(FlushedInt("Shop4_cost"), 2000);
+  EXPECT_EQ(FlushedInt("Shop4_unlock"), 1);
+  EXPECT_FALSE(Active("CampPanel"));
+  EXPECT_TRUE(Active("ShufflerPanel"));
+  EXPECT_TRUE(log.Contains("Shop4 Purchased Successfully!"));
+}
+
+TEST_F(ShopScene, RewardButtonWithoutAnAdManagerDoesNothing) {
+  GlobleData::SetCoin(0);
+  Shop().OpenShopPanel(3);
+  LogCapture log;
+  ASSERT_TRUE(Press("CampRewardButton"));
+  Frames(10);
+  EXPECT_FALSE(log.Contains("Purchased"));
+  EXPECT_FALSE(log.Contains("Not enough coins!"));
+  EXPECT_TRUE(Active("CampPanel"));
+  EXPECT_FALSE(Active("ShufflerPanel"));
+  EXPECT_FALSE(Shop().shops[3].isUnlocked);
+}
+
+class StoredShop : public ShopScene {
+  void BeforeLoad() override {
+    Prefs::SetInt("Shop2_unlock", 1);  // no "Shop2_cost"
+    Prefs::SetInt("Shop3_cost", 1750);
+    Prefs::SetInt("Shop3_unlock", 1);
+    Prefs::SetInt("Egg3_cost", 1100);
+  }
+};
+
+TEST_F(StoredShop, UnlockCountsOnlyWithItsPrice) {
+  EXPECT_FALSE(Shop().shops[1].isUnlocked);
+  EXPECT_EQ(Shop().shops[1].currentCost, 1000);
+  EXPECT_TRUE(Shop().shops[2].isUnlocked);
+  EXPECT_EQ(Shop().shops[2].currentCost, 1750);
+  EXPECT_EQ(Shop().shops[2].baseCost, 1500);
+  Shop().OpenShopPanel(0);
+  EXPECT_EQ(TextOf("EggCost3Text"), "1100");
+}
+
+TEST_F(StoredShop, ResetAllRestoresTheCampButNotTheEggs) {
+  Shop().ResetAll();
+  EXPECT_FALSE(Shop().shops[2].isUnlocked);
+  EXPECT_EQ(Shop().shops[2].currentCost, 1500);
+  EXPECT_FALSE(Prefs::HasKey("Shop3_cost"));
+  EXPECT_FALSE(Prefs::HasKey("Shop3_unlock"));
+  EXPECT_EQ(Shop().shop1Eggs[2].currentCost, 1100);
+}
+
+// --- zones and the fill bar ----------------------------------------------------------------------
+
+TEST_F(ShopScene, LeavingTheZoneBeforeTheBarIsFullOpensNothing) {
+  LogCapture log;
+  StandOn("EggShopZone");
+  Frames(1);
+  EXPECT_TRUE(Active("FillBar"));
+  Seconds(1.9);
+  StandAway();
+  Frames(2);
+  Seconds(1);
+  EXPECT_FALSE(Active("EggPanel"));
+  EXPECT_FALSE(Active("FillBar"));
+  EXPECT_EQ(Named("FillBar", true)->GetComponent<Image>()->fillAmount(), 0);
+  EXPECT_EQ(log.Count("Exit"), 2);  // the stop at the start of the fill, and the exit
+  EXPECT_EQ(MoveSpeed(), 5);
+}
+
+struct ZoneCase {
+  const char* zone;
+  const char* panel;  // nullptr: the zone has no panel
+  const char* label;
+  const char* price;
+};
+
+TEST_F(ShopScene, StayingTwoSecondsOpensTheZonesPanelAndOnlyAPanelFreezes) {
+  const ZoneCase cases[] = {
+      {"EggShopZone", "EggPanel", "EggCost2Text", "400"},
+      {"CampZone", "CampPanel", "CampCostText", "2000"},
+      {"ShopZone1", nullptr, "CampCostText", "1000"},
+      {"ShopZone2", nullptr, "CampCostText", "1500"},
+  };
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.zone);
+    StandOn(c.zone);
+    Seconds(2.1);
+    EXPECT_FALSE(Active("FillBar"));
+    EXPECT_EQ(TextOf(c.label), c.price);
+    if (c.panel) {
+      EXPECT_TRUE(Active(c.panel));
+      EXPECT_EQ(MoveSpeed(), 0);
+      ASSERT_TRUE(Press(std::string(c.panel) + "CloseButton"));
+      EXPECT_FALSE(Active(c.panel));
+    }
+    // Without a panel there is nothing to close, so the character must still walk.
+    EXPECT_EQ(MoveSpeed(), 5);
+    StandAway();
+    Frames(2);
+  }
+}
+
+TEST_F(ShopScene, TimeScaleZeroHoldsTheBar) {
+  StandOn("CampZone");
+  Seconds(1);
+  const float before = Named("FillBar")->GetComponent<Image>()->fillAmount();
+  EXPECT_GT(before, 0.4f);
+  Time::timeScale = 0;
+  Seconds(5);
+  EXPECT_EQ(Named("FillBar")->GetComponent<Image>()->fillAmount(), before);
+  EXPECT_FALSE(Active("CampPanel"));
+  Time::timeScale = 1;
+  Seconds(0.9);
+  EXPECT_FALSE(Active("CampPanel"));
+  Seconds(0.2);
+  EXPECT_TRUE(Active("CampPanel"));
+}
+
+TEST_F(ShopScene, RecorderCloseButtonReleasesTheCharacterAndIdlesTheBar) {
+  StandOn("EggShopZone");
+  Seconds(2.1);
+  ASSERT_TRUE(Active("EggPanel"));
+  Named("VoiceRecorderPanel", true)->SetActive(true);
+  LogCapture log;
+  ASSERT_TRUE(Press("VoiceRecorderCloseButton"));
+  EXPECT_FALSE(Active("VoiceRecorderPanel"));
+  EXPECT_TRUE(log.Contains("Exit"));
+  EXPECT_EQ(MoveSpeed(), 5);
+  Seconds(3);
+  EXPECT_FALSE(Active("FillBar"));
+}
+
+// A hop near the zone's edge takes the character out of the zone and back in. While a panel, the
+// shuffle or the recorder is up, that must not fill the bar again and open a panel over them.
+TEST_F(ShopScene, AHopDuringAPurchaseStartsNoFill) {
+  GlobleData::SetCoin(5000);
+  Player().transform().SetPosition(Named("EggShopZone")->transform().position() + Vector3{0, 1.0f, 0});
+  Seconds(2.1);
+  ASSERT_TRUE(Active("EggPanel"));
+
+  LogCapture log;
+  auto hop = [&](const char* during) {
+    SCOPED_TRACE(during);
+    const int exits = log.Count("Exit");
+    ReferenceManager::instance->playerController->Jump();
+    for (int i = 0; i < 180; ++i) {
+      Frames(1);
+      ASSERT_FALSE(Active("FillBar"));
+    }
+    EXPECT_GT(log.Count("Exit"), exits);  // the hop did leave the zone
+  };
+
+  hop("egg panel");
+  EXPECT_TRUE(Active("EggPanel"));
+  ASSERT_TRUE(Press("BuyEgg1Button"));
+  hop("shuffle");
+  ASSERT_TRUE(Active("ShufflerPanel"));
+  EXPECT_FALSE(Active("EggPanel"));
+  Seconds(3);
+  ASSERT_TRUE(Active("VoiceRecorderPanel"));
+  hop("recorder");
+  EXPECT_FALSE(Active("EggPanel"));
+  EXPECT_EQ(GlobleData::Coin(), 4800);
+
+  // Once the purchase is over, walking in again fills the bar as usual.
+  ASSERT_TRUE(Press("VoiceRecorderCloseButton"));
+  StandAway();
+  Frames(2);
+  StandOn("EggShopZone");
+  Frames(2);
+  EXPECT_TRUE(Active("FillBar"));
+}
+
+// --- checked scene lists ------------------------------------------------------------------------
+
+TEST_F(ShopScene, IndicesOutsideTheListsAreLoggedAndRefused) {
+  GlobleData::SetCoin(5000);
+  LogCapture log;
+  for (int index : {-1, 4, 9}) {
+    Shop().OpenShopPanel(index);
+    EXPECT_TRUE(log.Contains("No shop with index " + std::to_string(index)));
+  }
+  EXPECT_EQ(MoveSpeed(), 5);
+  for (int index : {-1, 3}) {
+    Shop().BuyEgg(index);
+    EXPECT_TRUE(log.Contains("No egg at index " + std::to_string(index)));
+  }
+  Shop().OpenShopPanel(3);
+  Shop().shops.resize(2);  // a list shorter than the open panel's index
+  Shop().BuyCurrentShop(false);
+  EXPECT_TRUE(log.Contains("No camp item at index 3"));
+  EXPECT_FALSE(log.Contains("Purchased"));
+  EXPECT_EQ(GlobleData::Coin(), 5000);
+  EXPECT_FALSE(Active("ShufflerPanel"));
+}
+
+TEST_F(ShopScene, AMissingPriceLabelIsLoggedAndTheOthersAreWritten) {
+  Shop().costText.pop_back();
+  LogCapture log;
+  Shop().OpenShopPanel(0);
+  EXPECT_TRUE(log.Contains("The egg panel has no price label for Egg3"));
+  EXPECT_EQ(TextOf("EggCost2Text"), "400");
+  EXPECT_TRUE(Active("EggPanel"));
+}
+
+TEST_F(ShopScene, AShuffleThatCannotRunTakesNoCoins) {
+  struct Case {
+    const char* name;
+    std::function<void(RandomImageSelector&)> breakIt;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"no pictures", [](RandomImageSelector& s) { s.sprites.clear(); }, "no pictures"},
+      {"no image", [](RandomImageSelector& s) { s.targetImage = nullptr; }, "no image"},
+      {"more pictures than animals", [](RandomImageSelector& s) { s.sprites.resize(s.sprites.size() + 1, "X"); },
+       "animal templates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RandomImageSelector& selector = Selector();
+    const auto sprites = selector.sprites;
+    const Ref<Image> image = selector.targetImage;
+    c.breakIt(selector);
+    GlobleData::SetCoin(5000);
+    LogCapture log;
+
+    Shop().OpenShopPanel(0);
+    ASSERT_TRUE(Press("BuyEgg1Button"));
+    EXPECT_TRUE(Active("EggPanel"));  // still open, with its close button
+    Shop().CloseShopPanel();
+    Shop().OpenShopPanel(3);
+    ASSERT_TRUE(Press("BuyCampButton"));
+    EXPECT_TRUE(log.Contains("Egg1 not sold: "));
+    EXPECT_TRUE(log.Contains("Shop4 not sold: "));
+    EXPECT_TRUE(log.Contains(c.why));
+    EXPECT_FALSE(log.Contains("Purchased"));
+    EXPECT_EQ(GlobleData::Coin(), 5000);
+    EXPECT_EQ(Shop().shop1Eggs[0].currentCost, 200);
+    EXPECT_EQ(Shop().shops[3].currentCost, 2000);
+    EXPECT_FALSE(Shop().shops[3].isUnlocked);
+    EXPECT_FALSE(Active("ShufflerPanel"));
+    EXPECT_TRUE(Active("CampPanel"));
+    Shop().CloseShopPanel();
+    EXPECT_EQ(MoveSpeed(), 5);
+
+    selector.sprites = sprites;
+    selector.targetImage = image;
+  }
+}
+
+}  // namespace
