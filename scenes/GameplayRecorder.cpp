@@ -19,12 +19,6 @@ constexpr Color kCalm{0.55f, 0.8f, 0.95f, 1};
 constexpr Color kGo{0.5f, 0.85f, 0.5f, 1};
 constexpr Color kClose{0.9f, 0.5f, 0.45f, 1};
 
-Image* Picture(Transform& parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size) {
-  Image* img = UiKit::Panel(parent, name, {0.5f, 0.5f}, pos, size, Color::white());
-  img->sprite = sprite;
-  img->raycastTarget = false;
-  return img;
-}
 }  // namespace
 
 void BuildRecorder(GameplayScene& g) {
@@ -42,53 +36,80 @@ void BuildRecorder(GameplayScene& g) {
   // panel can be pressed while it is up.
   Image* dim = UiKit::Fill(canvas, "VoiceRecorderPanel")->AddComponent<Image>();
   dim->color = kDim;
-  Image* cardImage = UiKit::Panel(dim->transform(), "VoiceRecorderCard", {0.5f, 0.5f}, {0, 0}, {440, 600}, Color::white());
+  Image* cardImage =
+      UiKit::Panel(dim->transform(), "VoiceRecorderCard", {0.5f, 0.5f}, {0, 0}, {440, 600}, Color::white());
   cardImage->sprite = "RecorderPanel";
   Transform& card = cardImage->transform();
-  UiKit::Label(card, "VoiceRecorderTitle", "Record a voice!", {0.5f, 1}, {0, -50}, {400, 60}, 34, Color::white());
-  Picture(card, "RecorderMic", "RecorderMic", {0, 150}, {100, 150});
+  UiKit::Label(card, "VoiceRecorderTitle", "Record a voice!", {0.5f, 1}, {0, -50}, {400, 60}, 34,
+               Color::white());
+  UiKit::Picture(card, "RecorderMic", "RecorderMic", {0, 150}, {100, 150});
 
   // The recording light, beside the microphone.
   SceneObject* light = UiKit::Element(card, "RecordAnimation", {0.5f, 0.5f}, {-130, 170}, {120, 60});
-  Picture(light->transform(), "RecordAnimationDot", "RecorderDot", {-30, 0}, {56, 56});
-  UiKit::Label(light->transform(), "RecordAnimationLabel", "REC", {0.5f, 0.5f}, {28, 0}, {70, 40}, 26, kRecord);
+  UiKit::Picture(light->transform(), "RecordAnimationDot", "RecorderDot", {-30, 0}, {56, 56});
+  UiKit::Label(light->transform(), "RecordAnimationLabel", "REC", {0.5f, 0.5f}, {28, 0}, {70, 40}, 26,
+               kRecord);
   recorder->recordAnimation = light;
 
   recorder->timerText = UiKit::Label(card, "TimerText", "00:00", {0.5f, 0.5f}, {0, 45}, {200, 56}, 44, kInk);
-  Picture(card, "RecordFillFrame", "RecorderBarFrame", {0, -10}, {328, 34});
-  Image* bar = Picture(card, "RecordFillBar", "RecorderBar", {0, -10}, {320, 26});
+  UiKit::Picture(card, "RecordFillFrame", "RecorderBarFrame", {0, -10}, {328, 34});
+  Image* bar = UiKit::Picture(card, "RecordFillBar", "RecorderBar", {0, -10}, {320, 26});
   bar->fillMethod = FillMethod::Horizontal;
   bar->SetFillAmount(0);
   recorder->recordFillImage = bar;
 
   // Record, pause and confirm share one place: the layouts show one of them at a time.
   const Vector2 main{0, -90}, mainSize{220, 70};
-  recorder->recordStartBtn = &UiKit::MakeButton(card, "RecordStartButton", "Record", {0.5f, 0.5f}, main, mainSize,
-                                                [r] { if (r) r->StartRecording(); }, kRecord)->gameObject();
-  recorder->recordPauseBtn = &UiKit::MakeButton(card, "RecordPauseButton", "Pause", {0.5f, 0.5f}, main, mainSize,
-                                                [r] { if (r) r->PauseRecording(); }, kCalm)->gameObject();
-  recorder->recordConfirmBtn = &UiKit::MakeButton(card, "RecordConfirmButton", "Confirm", {0.5f, 0.5f}, main, mainSize,
-                                                  [r] { if (r) r->ConfirmRecording(); }, kGo)->gameObject();
+  recorder->recordStartBtn = &UiKit::MakeButton(
+                                  card, "RecordStartButton", "Record", {0.5f, 0.5f}, main, mainSize,
+                                  [r] {
+                                    if (r) r->StartRecording();
+                                  },
+                                  kRecord)
+                                  ->gameObject();
+  recorder->recordPauseBtn = &UiKit::MakeButton(
+                                  card, "RecordPauseButton", "Pause", {0.5f, 0.5f}, main, mainSize,
+                                  [r] {
+                                    if (r) r->PauseRecording();
+                                  },
+                                  kCalm)
+                                  ->gameObject();
+  recorder->recordConfirmBtn = &UiKit::MakeButton(
+                                    card, "RecordConfirmButton", "Confirm", {0.5f, 0.5f}, main, mainSize,
+                                    [r] {
+                                      if (r) r->ConfirmRecording();
+                                    },
+                                    kGo)
+                                    ->gameObject();
 
-  UiKit::MakeButton(card, "RecordPlayButton", "Play", {0.5f, 0.5f}, {-95, -175}, {170, 60},
-                    [r] { if (r) r->PlayRecording(); }, kCalm);
-  UiKit::MakeButton(card, "RecordStopPlayButton", "Stop", {0.5f, 0.5f}, {95, -175}, {170, 60},
-                    [r] { if (r) r->StopPlayback(); }, kCalm);
+  UiKit::MakeButton(
+      card, "RecordPlayButton", "Play", {0.5f, 0.5f}, {-95, -175}, {170, 60},
+      [r] {
+        if (r) r->PlayRecording();
+      },
+      kCalm);
+  UiKit::MakeButton(
+      card, "RecordStopPlayButton", "Stop", {0.5f, 0.5f}, {95, -175}, {170, 60},
+      [r] {
+        if (r) r->StopPlayback();
+      },
+      kCalm);
 
   // The close button belongs to the shop, which is built after the recorder: it is found
   // through the registry when pressed.
   Ref<SceneObject> panel(&dim->gameObject());
-  UiKit::MakeButton(card, "VoiceRecorderCloseButton", "Close", {0.5f, 0.5f}, {0, -255}, {200, 60},
-                    [r, panel] {
-                      if (ReferenceManager::instance && ReferenceManager::instance->coinShopSystemManager) {
-                        ReferenceManager::instance->coinShopSystemManager->OnClickVoiceRecorderPanelClose();
-                        return;
-                      }
-                      // A scene without a shop: close the recorder alone.
-                      if (r) r->ResetTimer();
-                      if (panel) panel->SetActive(false);
-                    },
-                    kClose);
+  UiKit::MakeButton(
+      card, "VoiceRecorderCloseButton", "Close", {0.5f, 0.5f}, {0, -255}, {200, 60},
+      [r, panel] {
+        if (ReferenceManager::instance && ReferenceManager::instance->coinShopSystemManager) {
+          ReferenceManager::instance->coinShopSystemManager->OnClickVoiceRecorderPanelClose();
+          return;
+        }
+        // A scene without a shop: close the recorder alone.
+        if (r) r->ResetTimer();
+        if (panel) panel->SetActive(false);
+      },
+      kClose);
   recorder->voiceRecorderPanel = panel;
 
   // The ended layout, hidden until the reveal opens it.

@@ -41,18 +41,13 @@ struct Modal {
 Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title) {
   Image* dim = UiKit::Fill(canvas, name)->AddComponent<Image>();
   dim->color = kDim;
-  Image* card = UiKit::Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, {440, 560}, Color::white());
+  Image* card =
+      UiKit::Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, {440, 560}, Color::white());
   card->sprite = "ShopPanel";
   UiKit::Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {400, 60}, 34, kTitle);
   return {&dim->gameObject(), &card->transform()};
 }
 
-Image* Picture(Transform& parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size) {
-  Image* img = UiKit::Panel(parent, name, {0.5f, 0.5f}, pos, size, Color::white());
-  img->sprite = sprite;
-  img->raycastTarget = false;
-  return img;
-}
 }  // namespace
 
 void BuildShop(GameplayScene& g) {
@@ -79,7 +74,7 @@ void BuildShop(GameplayScene& g) {
   bar->fillMethod = FillMethod::Horizontal;
   bar->raycastTarget = false;
   bar->SetFillAmount(0);
-  Picture(bar->transform(), "FillBarFrame", "ShopFillFrame", {0, 0}, {308, 34});
+  UiKit::Picture(bar->transform(), "FillBarFrame", "ShopFillFrame", {0, 0}, {308, 34});
   bar->gameObject().SetActive(false);
   shop->playerLoadingFiller = bar;
 
@@ -89,40 +84,53 @@ void BuildShop(GameplayScene& g) {
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
     const float x = -140.f + 140.f * float(i);
-    Picture(eggs, "EggPicture" + n, "ShopEgg" + n, {x, 60}, {100, 124});
-    shop->costText.push_back(UiKit::Label(eggs, "EggCost" + n + "Text", "", {0.5f, 0.5f}, {x, -40}, {130, 44}, 30, kTitle));
-    UiKit::MakeButton(eggs, "BuyEgg" + n + "Button", "Buy", {0.5f, 0.5f}, {x, -110}, {120, 60},
-                      [s, i] { if (s) s->BuyEgg(i); });
+    UiKit::Picture(eggs, "EggPicture" + n, "ShopEgg" + n, {x, 60}, {100, 124});
+    shop->costText.push_back(
+        UiKit::Label(eggs, "EggCost" + n + "Text", "", {0.5f, 0.5f}, {x, -40}, {130, 44}, 30, kTitle));
+    UiKit::MakeButton(eggs, "BuyEgg" + n + "Button", "Buy", {0.5f, 0.5f}, {x, -110}, {120, 60}, [s, i] {
+      if (s) s->BuyEgg(i);
+    });
   }
   UiKit::MakeButton(eggs, "EggPanelCloseButton", "Close", {0.5f, 0.5f}, {0, -220}, {200, 64},
-                    [s] { if (s) s->CloseShopPanel(); }, {0.9f, 0.5f, 0.45f, 1});
+                    [s] {
+                      if (s) s->CloseShopPanel();
+                    },
+                    {0.9f, 0.5f, 0.45f, 1});
   shop->eggPanel = eggPanel.root;
 
   // The animal camp: the current item's price, bought with coins or for a rewarded video.
   Modal campPanel = ModalPanel(canvas, "CampPanel", "Animal Camp");
   Transform& camp = *campPanel.card;
-  Picture(camp, "CampPicture", "ShopCampIcon", {0, 80}, {180, 140});
+  UiKit::Picture(camp, "CampPicture", "ShopCampIcon", {0, 80}, {180, 140});
   shop->campCostText = UiKit::Label(camp, "CampCostText", "", {0.5f, 0.5f}, {0, -20}, {200, 48}, 32, kTitle);
-  UiKit::MakeButton(camp, "BuyCampButton", "Buy", {0.5f, 0.5f}, {-95, -100}, {170, 64},
-                    [s] { if (s) s->BuyCurrentShop(false); });
+  UiKit::MakeButton(camp, "BuyCampButton", "Buy", {0.5f, 0.5f}, {-95, -100}, {170, 64}, [s] {
+    if (s) s->BuyCurrentShop(false);
+  });
   UiKit::MakeButton(camp, "CampRewardButton", "Watch ad", {0.5f, 0.5f}, {95, -100}, {170, 64},
-                    [s] { if (s) s->OnClickRewardedUnlockShopItem(); }, {0.5f, 0.75f, 0.95f, 1});
+                    [s] {
+                      if (s) s->OnClickRewardedUnlockShopItem();
+                    },
+                    {0.5f, 0.75f, 0.95f, 1});
   UiKit::MakeButton(camp, "CampPanelCloseButton", "Close", {0.5f, 0.5f}, {0, -220}, {200, 64},
-                    [s] { if (s) s->CloseShopPanel(); }, {0.9f, 0.5f, 0.45f, 1});
+                    [s] {
+                      if (s) s->CloseShopPanel();
+                    },
+                    {0.9f, 0.5f, 0.45f, 1});
   shop->campPanel = campPanel.root;
 
   // Not enough coins, drawn over the shop panels.
   Modal iap = ModalPanel(canvas, "IAPCoinsPanel", "Not enough coins!");
-  UiKit::Label(*iap.card, "IAPCoinsMessage", "Collect the coins your animals drop.",
-               {0.5f, 0.5f}, {0, 20}, {400, 60}, 24, kTitle);
-  UiKit::MakeButton(*iap.card, "IAPCoinsCloseButton", "OK", {0.5f, 0.5f}, {0, -220}, {200, 64},
-                    [s] { if (s) s->CloseIAPCoinsPanel(); });
+  UiKit::Label(*iap.card, "IAPCoinsMessage", "Collect the coins your animals drop.", {0.5f, 0.5f}, {0, 20},
+               {400, 60}, 24, kTitle);
+  UiKit::MakeButton(*iap.card, "IAPCoinsCloseButton", "OK", {0.5f, 0.5f}, {0, -220}, {200, 64}, [s] {
+    if (s) s->CloseIAPCoinsPanel();
+  });
   shop->iAPCoinsPanel = iap.root;
 
   // The shuffle reveal: the flipping picture with the shine behind it.
   Modal reveal = ModalPanel(canvas, "ShufflerPanel", "Hatching...");
-  Image* shine = Picture(*reveal.card, "ShuffleShine", "ShopShine", {0, -10}, {340, 340});
-  Image* flip = Picture(*reveal.card, "ShuffleImage", "", {0, -10}, {240, 240});
+  Image* shine = UiKit::Picture(*reveal.card, "ShuffleShine", "ShopShine", {0, -10}, {340, 340});
+  Image* flip = UiKit::Picture(*reveal.card, "ShuffleImage", "", {0, -10}, {240, 240});
   shine->gameObject().SetActive(false);
 
   auto* revealObject = SceneObject::Create("ShuffleReveal");
