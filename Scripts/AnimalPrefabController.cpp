@@ -71,13 +71,18 @@ void AnimalPrefabController::LoadFromJSON() {
 // replaces it in the store, loses nothing.
 void AnimalPrefabController::KeepUnreadableDocument(const std::string& text, const std::string& why) {
   const std::string folder = DataFolder::Path();
-  std::string path;
+  std::string path, kept;
+  bool already = false;  // kept by an earlier start that saved nothing since
   for (int n = 1;; ++n) {
     path = folder + "/" + saveKey + ".unreadable-" + std::to_string(n) + ".json";
     if (!Files::Exists(path)) break;
+    if (Files::ReadAll(path, kept) && kept == text) {
+      already = true;
+      break;
+    }
   }
   std::string err;
-  if (Files::WriteAtomic(path, text, &err))
+  if (already || Files::WriteAtomic(path, text, &err))
     Log::Error("The saved animals cannot be read (" + why + "); the text is kept in " + path +
                " and the game starts with no animals");
   else

@@ -1,16 +1,9 @@
 #include "Scripts/AnimalSaveData.h"
 
 #include "engine/storage/Json.h"
+#include "engine/storage/JsonWriter.h"
 
 namespace {
-
-Json Position(Vector3 p) {
-  Json j = Json::object();
-  j["x"] = JsonFloat(p.x);
-  j["y"] = JsonFloat(p.y);
-  j["z"] = JsonFloat(p.z);
-  return j;
-}
 
 // Reading. Each reader fills `out` from a JSON value and says what is wrong when it cannot.
 struct Reader {
@@ -49,33 +42,59 @@ struct Reader {
 
 }  // namespace
 
+// Written straight to text: the document grows with every coin ever dropped and is saved on
+// every change, so no tree is built on the way.
 std::string WriteAnimalDocument(const AnimalSaveData& doc) {
-  Json animals = Json::array();
+  JsonWriter w;
+  w.Reserve(64 + doc.animals.size() * 160 + (doc.coins ? doc.coins->size() * 96 : 0));
+  auto position = [&w](Vector3 p) {
+    w.Key("position");
+    w.BeginObject();
+    w.Key("x");
+    w.Float(p.x);
+    w.Key("y");
+    w.Float(p.y);
+    w.Key("z");
+    w.Float(p.z);
+    w.EndObject();
+  };
+  w.BeginObject();
+  w.Key("animals");
+  w.BeginArray();
   for (const AnimalData& a : doc.animals) {
-    Json j = Json::object();
-    j["id"] = a.id;
-    j["prefabIndex"] = a.prefabIndex;
-    j["position"] = Position(a.position);
-    j["isPicked"] = a.isPicked;
-    j["voicePath"] = a.voicePath;
-    j["uniqueID"] = a.uniqueID;
-    animals.push_back(std::move(j));
+    w.BeginObject();
+    w.Key("id");
+    w.Int(a.id);
+    w.Key("prefabIndex");
+    w.Int(a.prefabIndex);
+    position(a.position);
+    w.Key("isPicked");
+    w.Bool(a.isPicked);
+    w.Key("voicePath");
+    w.String(a.voicePath);
+    w.Key("uniqueID");
+    w.String(a.uniqueID);
+    w.EndObject();
   }
-  Json root = Json::object();
-  root["animals"] = std::move(animals);
+  w.EndArray();
   if (doc.coins) {
-    Json coins = Json::array();
+    w.Key("coins");
+    w.BeginArray();
     for (const CoinPopupData& c : *doc.coins) {
-      Json j = Json::object();
-      j["coinId"] = c.coinId;
-      j["position"] = Position(c.position);
-      j["timer"] = JsonFloat(c.timer);
-      j["collected"] = c.collected;
-      coins.push_back(std::move(j));
+      w.BeginObject();
+      w.Key("coinId");
+      w.Int(c.coinId);
+      position(c.position);
+      w.Key("timer");
+      w.Float(c.timer);
+      w.Key("collected");
+      w.Bool(c.collected);
+      w.EndObject();
     }
-    root["coins"] = std::move(coins);
+    w.EndArray();
   }
-  return JsonDump(root);
+  w.EndObject();
+  return w.Take();
 }
 
 bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error) {

@@ -59,7 +59,8 @@ void GameplayFrame(benchmark::State& state) {
   Prefs::Close();
   DataFolder::Reset();
 }
-BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond);
+// Ten seconds of play, so every run takes in the same two rounds of coin drops.
+BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void Box2DStepAlone(benchmark::State& state) {
   b2World world(b2Vec2(0, 0));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -32,19 +31,35 @@ struct Buffer {
   }
 
   // A tone gliding from f0 to f1, with a short attack and an exponential fade; `bright` adds a
-  // soft second and third harmonic.
+  // soft second and third harmonic. The oscillator turns a unit phasor and the fade is a running
+  // product, so a sample costs a few multiplications (the loops are made while a scene builds).
   void Tone(double start, double length, double f0, double f1, float amp, double decay, float bright = 0.3f) {
     const long first = std::lround(start * kRate), count = std::lround(length * kRate);
     const double attack = std::min(0.006, length / 4);
-    double phase = 0;
+    const long attackEnd = std::lround(attack * kRate), tailStart = count - std::lround(0.01 * kRate);
+    const double fade = std::exp(-1.0 / (decay * kRate));
+    const bool glide = f0 != f1;
+    double c = 1, s = 0, env = 1;               // cos and sin of the phase; the fade so far
+    double cw = std::cos(kTau * f0 / kRate), sw = std::sin(kTau * f0 / kRate);  // one step's turn
     for (long k = 0; k < count; ++k) {
       const double t = double(k) / kRate;
-      const double f = f0 + (f1 - f0) * (t / length);
-      phase += kTau * f / kRate;
-      double env = t < attack ? t / attack : std::exp(-(t - attack) / decay);
-      env *= std::min(1.0, (length - t) / 0.01);  // no click at the end
-      const double wave = std::sin(phase) + bright * 0.5 * std::sin(2 * phase) + bright * 0.25 * std::sin(3 * phase);
-      Add(first + k, float(amp * env * wave));
+      if (glide) {
+        const double w = kTau * (f0 + (f1 - f0) * (t / length)) / kRate;
+        cw = std::cos(w);
+        sw = std::sin(w);
+      }
+      const double nc = c * cw - s * sw;
+      s = s * cw + c * sw;
+      c = nc;
+      if ((k & 1023) == 0) {  // keep the phasor on the unit circle
+        const double r = 1 / std::sqrt(c * c + s * s);
+        c *= r;
+        s *= r;
+      }
+      double level = k < attackEnd ? t / attack : (env *= fade);
+      if (k >= tailStart) level *= double(count - k) / double(count - tailStart);  // no click at the end
+      const double wave = s + bright * 0.5 * (2 * s * c) + bright * 0.25 * (3 * s - 4 * s * s * s);
+      Add(first + k, float(amp * level * wave));
     }
   }
   void Note(double start, double length, double midi, float amp, double decay, float bright = 0.3f) {

@@ -1,6 +1,8 @@
 #include "engine/storage/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/storage/Json.h"
 
@@ -42,11 +44,21 @@ void JsonWriter::Int(long long v) {
 
 void JsonWriter::Float(float v) {
   BeforeValue();
-  // The same number JsonFloat makes, printed as the library prints doubles.
-  double d = JsonFloat(v).get<double>();
+  if (!std::isfinite(v)) v = 0;  // no JSON form, as JsonFloat
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, v).ptr;
+  if (std::find(text, end, 'e') == end) {
+    // Fixed notation: the same digits the library prints for the double JsonFloat makes; a
+    // whole number gets its ".0".
+    out_.append(text, end);
+    if (std::find(text, end, '.') == end) out_ += ".0";
+    return;
+  }
+  // Very large or small: the library's own exponent form.
+  double d = 0;
+  std::from_chars(text, end, d);
   char buf[64];
-  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
-  out_.append(buf, end);
+  out_.append(buf, nlohmann::detail::to_chars(buf, buf + sizeof buf, d));
 }
 
 void JsonWriter::Bool(bool v) {

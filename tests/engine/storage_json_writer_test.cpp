@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/storage/Json.h"
@@ -52,4 +53,18 @@ TEST(JsonWriterTest, SameBytesAsTheTreeWriter) {
   tree["big"] = std::numeric_limits<int>::min();
   w.EndObject();
   EXPECT_EQ(w.text(), JsonDump(tree));
+}
+
+TEST(JsonWriterTest, FloatsMatchTheTreeWriterAcrossTheRange) {
+  uint32_t bits = 12345;
+  for (int i = 0; i < 50000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!std::isfinite(f)) continue;
+    if (i % 2) f = float(int(bits % 20000) - 10000) / 100.f;  // positions as the game has them
+    JsonWriter w;
+    w.Float(f);
+    ASSERT_EQ(w.text(), JsonDump(JsonFloat(f))) << f;
+  }
 }

@@ -519,6 +519,19 @@ TEST_F(RosterScene, AnUnreadableDocumentIsKeptInAFileAndTheGameStartsEmpty) {
   }
 }
 
+TEST_F(RosterScene, AnUnreadableDocumentIsKeptOnceHoweverOftenTheGameStartsOnIt) {
+  for (int i = 0; i < 3; ++i) {
+    LogCapture log;
+    if (i == 0)
+      StartWith("{oops");
+    else
+      Restart();  // nothing was saved: the store still holds the text
+    Frames(1);
+    EXPECT_TRUE(log.Contains(DataPath() + "/ANIMAL_JSON.unreadable-1.json"));
+  }
+  EXPECT_FALSE(Files::Exists(DataPath() + "/ANIMAL_JSON.unreadable-2.json"));
+}
+
 TEST_F(RosterScene, ARecordWithAnUnknownTemplateIsKeptAndItsPlaceLeftEmpty) {
   const AnimalData unknown = Rec(1, 99, {1, 1, 0}, false, "x");
   const AnimalData negative = Rec(3, -1, {2, 2, 0}, true);
