@@ -14,33 +14,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/Animator.h"
+#include "support/AnimalDocs.h"
 #include "support/GameplayWorld.h"
 #include "support/World.h"
 
 namespace {
 
-AnimalData Rec(int id, Vector3 at, bool picked = false) {
-  AnimalData a;
-  a.id = id;
-  a.position = at;
-  a.isPicked = picked;
-  return a;
-}
-
-CoinPopupData Coin(int id, Vector3 at, bool collected = false) {
-  CoinPopupData c;
-  c.coinId = id;
-  c.position = at;
-  c.collected = collected;
-  return c;
-}
-
-std::string Doc(std::vector<AnimalData> animals, std::vector<CoinPopupData> coins = {}) {
-  AnimalSaveData d;
-  d.animals = std::move(animals);
-  d.coins = std::move(coins);
-  return WriteAnimalDocument(d);
-}
 
 // Notes each frame in which the animal's "voice" trigger was set.
 struct VoiceProbe : Behaviour {
@@ -131,7 +110,7 @@ TEST_F(CoinWorld, AFreeAnimalDropsEveryFiveSecondsWhileItIsNotHeld) {
     SCOPED_TRACE(c.what);
     Engine::Reset();
     Prefs::DeleteAll();
-    StartRoster(Doc({Rec(0, {0, 0, 0}, c.startsHeld)}));
+    StartRoster(Doc({Rec(0, 0, {0, 0, 0}, c.startsHeld)}));
     std::vector<double> seen;
     size_t next = 0, count = 0;
     RunUntil(c.until, [&] {
@@ -155,7 +134,7 @@ TEST_F(CoinWorld, AFreeAnimalDropsEveryFiveSecondsWhileItIsNotHeld) {
 }
 
 TEST_F(CoinWorld, NothingDropsOrFliesWhileTheTimeScaleIsZero) {
-  StartRoster(Doc({Rec(0, {0, 0, 0})}));
+  StartRoster(Doc({Rec(0, 0, {0, 0, 0})}));
   RunUntil(5 + 3 * kFrame);  // the first coin is in the air
   ASSERT_EQ(Drops(), 1u);
   SceneObject* coin = CoinObjects().at(0);
@@ -172,13 +151,13 @@ TEST_F(CoinWorld, NothingDropsOrFliesWhileTheTimeScaleIsZero) {
 }
 
 TEST_F(CoinWorld, AnAnimalWhoseIdIsOutsideTheDocumentDropsNothing) {
-  StartRoster(Doc({Rec(5, {0, 0, 0})}));  // the restore trusts the stored id
+  StartRoster(Doc({Rec(5, 0, {0, 0, 0})}));  // the restore trusts the stored id
   Seconds(11);
   EXPECT_EQ(Drops(), 0u);
 }
 
 TEST_F(CoinWorld, WithoutACoinTemplateDropsMakeNothingButKeepTheirPace) {
-  const std::string doc = Doc({Rec(0, {0, 0, 0})});
+  const std::string doc = Doc({Rec(0, 0, {0, 0, 0})});
   StartRoster(doc, false);
   RunUntil(5.1);
   EXPECT_EQ(Drops(), 0u);
@@ -200,7 +179,7 @@ struct Draws {
 TEST_F(CoinWorld, EachCoinFollowsItsDrawsFromTheAnimalToItsLandingSpot) {
   constexpr int kAnimals = 25;
   std::vector<AnimalData> animals;
-  for (int i = 0; i < kAnimals; ++i) animals.push_back(Rec(i, {float(i % 5) * 4 - 8, float(i / 5) * 4 - 8, 0.5f}));
+  for (int i = 0; i < kAnimals; ++i) animals.push_back(Rec(i, 0, {float(i % 5) * 4 - 8, float(i / 5) * 4 - 8, 0.5f}));
   for (uint64_t seed : {1u, 2u, 3u, 42u, 1000u, 65535u, 77777u, 123456789u}) {
     SCOPED_TRACE(seed);
     Engine::Reset();
@@ -363,7 +342,7 @@ TEST_F(CoinWorld, ADropNeverReusesAnIdOfTheDocument) {
     std::vector<CoinPopupData> coins;
     for (size_t i = 0; i < c.inUse.size(); ++i) coins.push_back(Coin(c.inUse[i], {9, 9, 0}, i == 1));
     Random::InitState(kSeed);
-    StartRoster(Doc({Rec(0, {0, 0, 0})}, coins));
+    StartRoster(Doc({Rec(0, 0, {0, 0, 0})}, coins));
     RunUntil(5.1);
     ASSERT_EQ(Drops(), c.inUse.size() + 1);
     EXPECT_EQ(roster->saveData.coins->back().coinId, c.expected);
@@ -371,7 +350,7 @@ TEST_F(CoinWorld, ADropNeverReusesAnIdOfTheDocument) {
 }
 
 TEST_F(CoinWorld, EveryDropIsSavedAtOnceWithTheLandingSpot) {
-  StartRoster(Doc({Rec(0, {2, 3, 0})}));
+  StartRoster(Doc({Rec(0, 0, {2, 3, 0})}));
   RunUntil(5 + kFrame);
   ASSERT_EQ(Drops(), 1u);
   AnimalSaveData stored;
@@ -387,7 +366,7 @@ TEST_F(CoinWorld, EveryDropIsSavedAtOnceWithTheLandingSpot) {
 // ---- the voice loop ----
 
 TEST_F(CoinWorld, EveryAnimalGetsTheVoiceTriggerAtOnceAndEveryFiveSeconds) {
-  StartRoster(Doc({Rec(0, {0, 0, 0}), Rec(1, {3, 0, 0}, true)}));
+  StartRoster(Doc({Rec(0, 0, {0, 0, 0}), Rec(1, 0, {3, 0, 0}, true)}));
   auto times = [&](size_t i) {
     std::vector<double> out;
     for (double t : Animal(i)->GetComponent<VoiceProbe>()->times) out.push_back(t - t0);
@@ -420,7 +399,7 @@ TEST_F(CoinWorld, EveryAnimalGetsTheVoiceTriggerAtOnceAndEveryFiveSeconds) {
 // ---- a kicked animal's new place ----
 
 TEST_F(CoinWorld, AKickedAnimalsNewPlaceIsSaved) {
-  StartRoster(Doc({Rec(0, {0, 0, 0}), Rec(1, {4, 0, 0}, true)}));
+  StartRoster(Doc({Rec(0, 0, {0, 0, 0}), Rec(1, 0, {4, 0, 0}, true)}));
   SceneObject* stranger = SceneObject::Create("Stranger");
   struct Case {
     const char* what;
@@ -529,7 +508,7 @@ TEST_F(CoinScene, CoinsSharingAnIdArePaidOnceEach) {
 }
 
 TEST_F(CoinScene, ADroppedCoinLeftLyingComesBackAtItsLandingSpot) {
-  StartWith(Doc({Rec(0, {0, 4, 0})}));
+  StartWith(Doc({Rec(0, 0, {0, 4, 0})}));
   Seconds(5.5);
   ASSERT_EQ(Roster()->saveData.coins->size(), 1u);
   const CoinPopupData dropped = Roster()->saveData.coins->at(0);

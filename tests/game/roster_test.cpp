@@ -19,34 +19,11 @@
 #include "engine/storage/Files.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
+#include "support/AnimalDocs.h"
 #include "support/GameplayWorld.h"
 
 namespace {
 
-AnimalData Rec(int id, int prefab, Vector3 at, bool picked = false, std::string voice = "") {
-  AnimalData a;
-  a.id = id;
-  a.prefabIndex = prefab;
-  a.position = at;
-  a.isPicked = picked;
-  a.voicePath = std::move(voice);
-  return a;
-}
-
-CoinPopupData Coin(int id, Vector3 at, bool collected = false) {
-  CoinPopupData c;
-  c.coinId = id;
-  c.position = at;
-  c.collected = collected;
-  return c;
-}
-
-std::string Doc(std::vector<AnimalData> animals, std::vector<CoinPopupData> coins = {}) {
-  AnimalSaveData d;
-  d.animals = std::move(animals);
-  d.coins = std::move(coins);
-  return WriteAnimalDocument(d);
-}
 
 // ---- the stored text ----
 
