@@ -139,7 +139,7 @@ void AnimalPrefabController::SpawnAnimal(int index) {
 
   Transform& carry = animalSpawnPoint->transform();
   SceneObject* animal = Instantiate(animalPrefabs[size_t(index)], carry.position(), Quaternion::identity());
-  animal->transform().SetParent(&carry, true);
+  Attach(*animal);
   spawnedAnimals.emplace_back(animal);
   currentAnimal = animal;
   pickedAnimal = animal;

@@ -156,13 +156,14 @@ void BuildCharacter(GameplayScene& g) {
   g.carryPoint = &carry->transform();
   g.playerController = pc;
 
-  // The tutorial arrow rides above the character's head and points at the egg shop.
+  // The tutorial arrow rides above the character's head and points at the egg shop. The
+  // tutorial itself lives on an object of its own, which stays (idle) once it was done before.
   auto* arrow = SceneObject::Create("TutorialArrow", &p->transform());
   arrow->transform().SetLocalPosition({0, 1.9f, 0});
   auto* arrowArt = arrow->AddComponent<SpriteRenderer>();
   arrowArt->SetSprite("TutorialArrow");
   arrowArt->sortingOrder = 20;
-  auto* tutorial = arrow->AddComponent<TutorialNavigation>();
+  auto* tutorial = SceneObject::Create("Tutorial")->AddComponent<TutorialNavigation>();
   tutorial->target = eggShop;
   tutorial->arrow = arrow;
   eggShop->AddComponent<EggShop>()->tutorialArrow = tutorial;

@@ -17,6 +17,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "scenes/ArtEmoji.h"
@@ -348,6 +349,65 @@ TEST_F(CharacterScene, FenceKeepsTheCharacterOnTheGround) {
     EXPECT_LE(std::abs(at.y), 8.0f) << c.axes.x << "," << c.axes.y;
     EXPECT_GE(std::max(std::abs(at.x), std::abs(at.y)), 7.0f) << "reached the fence";
   }
+}
+
+TEST_F(CharacterScene, ArrowPointsAtTheEggShopWhicheverWayTheCharacterFaces) {
+  Frames(1);
+  auto* stick = Named("Joystick")->GetComponent<Joystick>();
+  Transform& player = Named("Player")->transform();
+  Transform& arrow = Named("TutorialArrow")->transform();
+  const Vector3 shop = Named("EggShopZone")->transform().position();
+  struct Case {
+    Vector2 axes;
+    float scaleX;  // the character's facing after the walk
+  } cases[] = {{{1, 0}, -1}, {{-1, 0}, 1}, {{0.3f, -1}, -1}};
+  for (const Case& c : cases) {
+    stick->SetInput(c.axes);
+    Frames(20);
+    stick->SetInput({0, 0});
+    Frames(2);
+    ASSERT_EQ(player.localScale().x, c.scaleX);
+    // The arrow is drawn pointing up: where its drawn up ends up on screen is where it points.
+    const Vector3 drawnUp = (arrow.TransformPoint({0, 1, 0}) - arrow.TransformPoint({0, 0, 0})).normalized();
+    const Vector3 toShop = (shop - arrow.position()).normalized();
+    EXPECT_GT(Vector3::Dot(drawnUp, toShop), 0.995f) << c.axes.x << "," << c.axes.y;
+  }
+}
+
+// The tutorial's own object stays, idle, when it was done in an earlier run; completing it in
+// this run hides it together with the arrow.
+class TutorialScene : public GameplayWorld {
+ protected:
+  void BeforeLoad() override {
+    if (doneBefore) Prefs::SetInt("TutorialShown", 1);
+  }
+  bool doneBefore = false;
+};
+class TutorialDoneScene : public TutorialScene {
+ protected:
+  void SetUp() override {
+    doneBefore = true;
+    TutorialScene::SetUp();
+  }
+};
+
+TEST_F(TutorialScene, CompletingHidesTheArrowAndTheTutorial) {
+  Frames(2);
+  ASSERT_NE(Named("TutorialArrow"), nullptr);
+  ASSERT_NE(Named("Tutorial"), nullptr);
+  Named("Player")->transform().SetPosition(Named("EggShopZone")->transform().position());
+  Frames(3);
+  EXPECT_EQ(Named("TutorialArrow"), nullptr);
+  EXPECT_EQ(Named("Tutorial"), nullptr);
+  ASSERT_NE(Named("Tutorial", true), nullptr);
+  EXPECT_EQ(Prefs::GetInt("TutorialShown", 0), 1);
+}
+
+TEST_F(TutorialDoneScene, DoneBeforeHidesOnlyTheArrow) {
+  Frames(2);
+  EXPECT_EQ(Named("TutorialArrow"), nullptr);
+  ASSERT_NE(Named("TutorialArrow", true), nullptr);
+  EXPECT_NE(Named("Tutorial"), nullptr) << "the tutorial object stays shown, idle";
 }
 
 }  // namespace

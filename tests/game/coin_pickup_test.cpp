@@ -235,6 +235,28 @@ TEST_F(CoinPickupTest, AnotherCharacterTakesOverTheFlight) {
   EXPECT_EQ(Balance(), 12);
 }
 
+// Drags its object down a little every frame after the coin's own step, as the drop's fall
+// does when the character catches a coin still in the air.
+class Faller : public Behaviour {
+ public:
+  void LateUpdate() override { transform().SetPosition(transform().position() + Vector3{0, -0.5f, 0}); }
+};
+
+// The flight keeps its own start point and measures the distance from the place it has just
+// written, so whatever else moves the coin meanwhile, it still arrives in half a second.
+TEST_F(CoinPickupTest, CoinMovedByItsFallStillArrivesInHalfASecond) {
+  player->transform().SetPosition({2, 1, 0});
+  coinObject->AddComponent<Faller>();
+  Frames(3);
+  Touch(player);
+  double touched = Time::time;
+  while (coinObject->activeSelf() && Time::time < touched + 2) Frames(1);
+  EXPECT_FALSE(coinObject->activeSelf());
+  EXPECT_LE(Time::time - touched, 0.5 + 1e-6);
+  EXPECT_EQ(Balance(), 12);
+  EXPECT_TRUE(Collected());
+}
+
 TEST_F(CoinPickupTest, CharacterGoneMidFlightLeavesTheCoinWhereItIs) {
   player->transform().SetPosition({3, 0, 0});
   Touch(player);

@@ -129,6 +129,50 @@ TEST_F(KickTest, ZeroDirectionHopsInPlace) {
   EXPECT_NEAR(ZAngle(cat->transform()), 40, 1e-3f);
 }
 
+TEST_F(KickTest, TiltFollowsOnlyTheSidewaysPartOfTheKick) {
+  struct Case {
+    Vector2 dir;
+    float fullTilt;  // world angle mid-hop, 0..360
+    Vector3 target;
+  } cases[] = {
+      {{1, 0}, 335, {1.2f, 0, 0}},
+      {{-1, 0}, 25, {-1.2f, 0, 0}},
+      {{0, 1}, 0, {0, 1.2f, 0}},       // straight up: no tilt
+      {{0, -3}, 0, {0, -1.2f, 0}},     // normalised first
+      {{0.6f, 0.8f}, 345, {0.72f, 0.96f, 0}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SceneObject* cat = Animal("Cat" + std::to_string(n++), {0, 0, 0});
+    Frames(1);
+    cat->GetComponent<AnimalHitReaction>()->TakeHit(c.dir);
+    Frames(8);  // past a fifth of the hop, before its end
+    const float z = ZAngle(cat->transform());
+    EXPECT_NEAR(std::min(std::abs(z - c.fullTilt), 360 - std::abs(z - c.fullTilt)), 0, 0.01f)
+        << c.dir.x << "," << c.dir.y;
+    Seconds(0.5);
+    const Vector3 at = cat->transform().position();
+    EXPECT_NEAR(at.x, c.target.x, 1e-4f) << c.dir.x << "," << c.dir.y;
+    EXPECT_NEAR(at.y, c.target.y, 1e-4f) << c.dir.x << "," << c.dir.y;
+    EXPECT_NEAR(ZAngle(cat->transform()), 0, 1e-3f);
+  }
+}
+
+TEST_F(KickTest, ReactionWaitsWhileTimeStandsStill) {
+  SceneObject* cat = Animal("Cat", {0.3f, 0, 0});
+  Frames(1);
+  pc->ApplyKickNow();
+  Frames(4);
+  Time::timeScale = 0;
+  Frames(1);
+  const Vector3 held = cat->transform().position();
+  Frames(30);
+  EXPECT_EQ(cat->transform().position(), held);
+  Time::timeScale = 1;
+  Seconds(0.6);
+  EXPECT_NEAR(cat->transform().position().x, 1.5f, 1e-4f) << "goes on when time runs again";
+}
+
 TEST_F(KickTest, KickDuringAReactionIsIgnoredUntilItsRestIsOver) {
   auto* cat = Animal("Cat", {0.3f, 0, 0});
   auto* reaction = cat->GetComponent<AnimalHitReaction>();

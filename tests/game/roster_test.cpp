@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Animator.h"
 #include "engine/storage/Files.h"
+#include "engine/storage/Json.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "support/AnimalDocs.h"
@@ -53,6 +56,73 @@ TEST(AnimalDocument, IsWrittenCompactInFieldOrder) {
     AnimalSaveData back;
     ASSERT_TRUE(ReadAnimalDocument(c.text, back));
     EXPECT_EQ(back, c.doc);
+  }
+}
+
+// The same document built as a JSON tree and dumped: the stored form, member for member.
+std::string TreeText(const AnimalSaveData& doc) {
+  auto position = [](Vector3 p) {
+    Json j = Json::object();
+    j["x"] = JsonFloat(p.x);
+    j["y"] = JsonFloat(p.y);
+    j["z"] = JsonFloat(p.z);
+    return j;
+  };
+  Json root = Json::object();
+  root["animals"] = Json::array();
+  for (const AnimalData& a : doc.animals) {
+    Json j = Json::object();
+    j["id"] = a.id;
+    j["prefabIndex"] = a.prefabIndex;
+    j["position"] = position(a.position);
+    j["isPicked"] = a.isPicked;
+    j["voicePath"] = a.voicePath;
+    j["uniqueID"] = a.uniqueID;
+    root["animals"].push_back(std::move(j));
+  }
+  if (doc.coins) {
+    root["coins"] = Json::array();
+    for (const CoinPopupData& c : *doc.coins) {
+      Json j = Json::object();
+      j["coinId"] = c.coinId;
+      j["position"] = position(c.position);
+      j["timer"] = JsonFloat(c.timer);
+      j["collected"] = c.collected;
+      root["coins"].push_back(std::move(j));
+    }
+  }
+  return JsonDump(root);
+}
+
+// The document is written straight to text; every awkward value must come out as the tree
+// writer would put it.
+TEST(AnimalDocument, TheTextIsWhatTheTreeWriterMakes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float floats[] = {0, -0.0f, 0.1f, -2.25f, 1e-7f, 1e-40f, 123456.79f, 1e7f, 3.4028235e38f, nan, -inf};
+  const std::string strings[] = {"", "quote \" and back\\slash", "line\nbreak\ttab\x01\x1f", "/slash/",
+                                 "K\xc3\xa4tzchen \xf0\x9f\x90\xb1", "bad \xff\xfe bytes", std::string("nul\0in", 6)};
+  AnimalSaveData big;
+  big.coins.emplace();
+  for (size_t i = 0; i < 40; ++i) {
+    const float f = floats[i % std::size(floats)];
+    AnimalData a = Rec(i % 3 ? int(i) : INT_MIN, int(i) - 20, {f, -f, f / 7}, i % 2, strings[i % std::size(strings)]);
+    a.uniqueID = strings[(i + 3) % std::size(strings)];
+    big.animals.push_back(a);
+    CoinPopupData c = Coin(i % 4 ? -int(i) * 104729 : INT_MAX, {f / 3, f, -f}, i % 3 == 0);
+    c.timer = floats[(i + 5) % std::size(floats)];
+    big.coins->push_back(c);
+  }
+  AnimalSaveData noCoins = big;
+  noCoins.coins.reset();
+  AnimalSaveData onlyCoins;
+  onlyCoins.coins = big.coins;
+  struct Case {
+    const char* what;
+    const AnimalSaveData& doc;
+  } cases[] = {{"empty", AnimalSaveData{}}, {"awkward values", big}, {"no coin list", noCoins}, {"only coins", onlyCoins}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WriteAnimalDocument(c.doc), TreeText(c.doc));
   }
 }
 

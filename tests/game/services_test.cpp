@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "Scripts/AnimalPrefabController.h"
 #include "Scripts/CoinManager.h"
@@ -385,6 +386,29 @@ TEST_F(GameplayServices, TheRegistryNamesTheScenesParts) {
   EXPECT_EQ(r->coinShopSystemManager.get(), Find<CoinShopSystemManager>());
   EXPECT_EQ(CoinManager::instance.get(), Find<CoinManager>());
   EXPECT_EQ(FindObjectsOfType<SoundManager>().size(), 1u);
+}
+
+// A clip the scene forgets (or asks for by a wrong name) would leave its effect silent.
+TEST_F(GameplayServices, TheSoundManagerHasEverySourceAndClip) {
+  Frames(1);
+  SoundManager* m = SoundManager::Instance.get();
+  ASSERT_TRUE(m);
+  const std::pair<const char*, const Ref<AudioSource>*> sources[] = {
+      {"splashSound", &m->splashSound}, {"mainMainSound", &m->mainMainSound},
+      {"gameplaySound", &m->gameplaySound}, {"sfxSource", &m->sfxSource}};
+  for (const auto& [name, source] : sources) EXPECT_TRUE(*source) << name;
+  const std::pair<const char*, const ClipRef*> clips[] = {
+      {"clickNextSound", &m->clickNextSound},       {"clickBackSound", &m->clickBackSound},
+      {"shuffleSound", &m->shuffleSound},           {"shuffleResultSound", &m->shuffleResultSound},
+      {"coinCollectSound", &m->coinCollectSound},   {"recordStartSound", &m->recordStartSound},
+      {"recordEndSound", &m->recordEndSound},       {"unlockAnimalSound", &m->unlockAnimalSound},
+      {"buyAnimalSound", &m->buyAnimalSound},       {"playerFootstepSound", &m->playerFootstepSound}};
+  for (const auto& [name, clip] : clips) EXPECT_TRUE(*clip) << name;
+  for (const auto& [name, source] : sources)
+    if (source != &m->sfxSource) {
+      EXPECT_TRUE((*source)->clip) << name;
+      EXPECT_TRUE((*source)->loop) << name;
+    }
 }
 
 TEST_F(GameplayServices, TheNamedObjectsAreThere) {

@@ -6,14 +6,18 @@
 #include <variant>
 #include <vector>
 
+#include "Scripts/AnimalPrefabController.h"
+#include "Scripts/AnimalVoice.h"
 #include "Scripts/CoinShopSystemManager.h"
 #include "Scripts/GlobleData.h"
+#include "Scripts/InteractPlayer.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -192,6 +196,7 @@ class StoredShop : public ShopScene {
     Prefs::SetInt("Shop3_cost", 1750);
     Prefs::SetInt("Shop3_unlock", 1);
     Prefs::SetInt("Egg3_cost", 1100);
+    Prefs::Save();
   }
 };
 
@@ -212,6 +217,44 @@ TEST_F(StoredShop, ResetAllRestoresTheCampButNotTheEggs) {
   EXPECT_FALSE(Prefs::HasKey("Shop3_cost"));
   EXPECT_FALSE(Prefs::HasKey("Shop3_unlock"));
   EXPECT_EQ(Shop().shop1Eggs[2].currentCost, 1100);
+  EXPECT_EQ(FlushedInt("Shop3_cost"), 1750);  // the reset is not flushed
+}
+
+// A camp item with a voice of its own makes that voice the recorder's target at once; an egg
+// leaves the target alone (the animal the reveal creates takes over later, through the roster).
+TEST_F(ShopScene, OnlyACampItemWithAVoiceSetsTheRecordersTarget) {
+  AnimalPrefabController& roster = *ReferenceManager::instance->animalPrefabController;
+  roster.SpawnAnimal(0);
+  ASSERT_FALSE(roster.spawnedAnimals.empty());
+  const Ref<AnimalVoice> voice(roster.spawnedAnimals.back()->GetComponent<AnimalVoice>());
+  ASSERT_TRUE(voice);
+  VoiceRecorderManager& recorder = *ReferenceManager::instance->voiceRecorderManager;
+  Shop().shops[3].animalVoice = voice;
+
+  struct Case {
+    const char* name;
+    int shopIndex;
+    const char* buy;
+    bool targetBefore;  // the recorder already aims at the voice
+    const char* readyLine;  // nullptr: none is logged
+  };
+  const Case cases[] = {
+      {"camp", 3, "BuyCampButton", false, "Ready to record for: Shop4"},
+      {"egg", 0, "BuyEgg1Button", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlobleData::SetCoin(5000);
+    recorder.currentAnimal = c.targetBefore ? voice : Ref<AnimalVoice>();
+    Shop().OpenShopPanel(c.shopIndex);
+    LogCapture log;
+    ASSERT_TRUE(Press(c.buy));
+    EXPECT_EQ(recorder.currentAnimal.get(), voice.get());
+    EXPECT_EQ(log.Contains("Ready to record for: "), c.readyLine != nullptr);
+    if (c.readyLine) {
+      EXPECT_TRUE(log.Contains(c.readyLine));
+    }
+  }
 }
 
 // --- zones and the fill bar ----------------------------------------------------------------------
@@ -262,6 +305,39 @@ TEST_F(ShopScene, StayingTwoSecondsOpensTheZonesPanelAndOnlyAPanelFreezes) {
     EXPECT_EQ(MoveSpeed(), 5);
     StandAway();
     Frames(2);
+  }
+}
+
+// There is one bar: entering a second zone restarts it from empty for that zone, and leaving the
+// first zone afterwards stops the second zone's fill too.
+TEST_F(ShopScene, EnteringAnotherZoneRestartsTheOneBar) {
+  Collider2D& body = *Player().GetComponent<Collider2D>();
+  InteractPlayer& camp = *Named("CampZone")->GetComponent<InteractPlayer>();
+  InteractPlayer& egg = *Named("EggShopZone")->GetComponent<InteractPlayer>();
+  Image& bar = *Named("FillBar", true)->GetComponent<Image>();
+  struct Case {
+    const char* name;
+    bool leaveCampAfter;
+    const char* opens;  // nullptr: nothing opens
+  };
+  const Case cases[] = {{"stay", false, "EggPanel"}, {"leave the camp", true, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camp.OnTriggerEnter2D(body);
+    Seconds(1);
+    EXPECT_GT(bar.fillAmount(), 0.4f);
+    egg.OnTriggerEnter2D(body);
+    EXPECT_EQ(bar.fillAmount(), 0);
+    if (c.leaveCampAfter) {
+      Seconds(0.5);
+      camp.OnTriggerExit2D(body);
+      EXPECT_FALSE(Active("FillBar"));
+    }
+    Seconds(2.1);
+    EXPECT_FALSE(Active("CampPanel"));  // the camp's fill was killed, it never completes
+    EXPECT_EQ(Active("EggPanel"), c.opens != nullptr);
+    if (Active("EggPanel")) Shop().CloseShopPanel();
+    egg.OnTriggerExit2D(body);
   }
 }
 

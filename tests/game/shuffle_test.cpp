@@ -37,7 +37,7 @@ class ShuffleScene : public GameplayWorld {
   size_t Animals() const { return ReferenceManager::instance->animalPrefabController->spawnedAnimals.size(); }
 
   // Plays one reveal and records every change of the picture until the recorder panel opens.
-  std::vector<Shown> Reveal(double* recorderAt = nullptr, double limit = 8) {
+  std::vector<Shown> Reveal(double* recorderAt = nullptr, double step = kFine, double limit = 8) {
     RecorderPanel()->SetActive(false);
     Picture().sprite.clear();
     Picture().color = Color::white();
@@ -48,7 +48,7 @@ class ShuffleScene : public GameplayWorld {
     std::string last;
     bool lastColour = false;
     while (Time::time - start < limit) {
-      Frames(1, kFine);
+      Frames(1, step);
       const bool colour = Picture().color == Color::white();
       if (Picture().sprite != last || colour != lastColour) {
         last = Picture().sprite;
@@ -108,13 +108,18 @@ TEST_F(ShuffleScene, TheLockedPictureIsTheAnimalThatComesOut) {
   EXPECT_EQ(roster.saveData.animals.back().prefabIndex, picked);
 }
 
+// Many reveals in a row: a first tick that forgot the last pick would repeat it at a join by
+// chance only, so one join alone proves little. Frames of 10 ms still end every tick's wait in
+// a frame of its own (the shortest wait is 50 ms).
 TEST_F(ShuffleScene, TwoPicturesAlternateStrictlyAcrossTicksPicksAndReveals) {
   Selector().sprites.resize(2);
-  const std::vector<Shown> first = Reveal();
-  const std::vector<Shown> second = Reveal();
-  std::vector<Shown> all = first;
-  all.insert(all.end(), second.begin(), second.end());
-  ASSERT_EQ(all.size(), 36u);  // 17 ticks and a pick, twice
+  constexpr size_t kReveals = 12;
+  std::vector<Shown> all;
+  for (size_t r = 0; r < kReveals; ++r) {
+    const std::vector<Shown> seen = Reveal(nullptr, 0.01);
+    all.insert(all.end(), seen.begin(), seen.end());
+  }
+  ASSERT_EQ(all.size(), 18 * kReveals);  // 17 ticks and a pick each
   for (size_t i = 1; i < all.size(); ++i) EXPECT_NE(all[i].sprite, all[i - 1].sprite) << "at " << i;
 }
 

@@ -60,6 +60,7 @@ TEST(CoinScenario, DroppedCoinsAreCollectedAndStayCollected) {
 
   auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--script", Scenario("coins_drop_collect.scn")});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed"), std::string::npos) << r.err;
 
   AnimalSaveData doc = StoredDocument(db);
   ASSERT_TRUE(doc.coins);
