@@ -242,7 +242,7 @@ Routine VoiceRecorderManager::LoadVoice(std::string path, SceneObject* animal) {
   // Read as a file and decoded off the main thread; any malformed file is an error text.
   ClipLoadResult result = co_await LoadLocalClip(path);
   if (!result.clip) {
-    Log::Error("Load failed: " + result.error);
+    Log::Info("Load failed: " + result.error);
     co_return;
   }
   if (target)

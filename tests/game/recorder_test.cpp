@@ -2,9 +2,7 @@
 // brings back, and loading saved voices.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,11 +57,11 @@ bool HasLine(const LogCapture& log, const std::string& text) {
   return false;
 }
 
-// Voice files load on another thread, which keeps wall-clock time while the test's frames
-// run far faster than that: step frames until `done`, for at most a few real seconds.
-void FramesUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < deadline) Engine::Get().Frame(1.0 / 60.0);
+// The info line that starts with `prefix`, if one was logged.
+const LogLine* InfoLine(const LogCapture& log, const std::string& prefix) {
+  for (const LogLine& l : log.lines())
+    if (l.level == LogLevel::Info && l.text.rfind(prefix, 0) == 0) return &l;
+  return nullptr;
 }
 
 int16_t SampleAt(const std::string& wav, size_t i) {
@@ -472,6 +470,28 @@ TEST_F(RecorderTest, FailedWriteRestoresEverythingAndKeepsTheOldVoice) {
   for (const std::string& name : left) EXPECT_TRUE(name == "blocker" || name.rfind("prefs.db", 0) == 0) << name;
 }
 
+TEST_F(RecorderTest, ANewVoiceGetsANewFileAndTheOldOneStays) {
+  std::vector<std::string> paths;
+  for (int take = 0; take < 2; ++take) {
+    SCOPED_TRACE(take);
+    // Each recording is for a target the shop or the reveal has just set.
+    recorder->currentAnimal = animals[0];
+    recorder->voiceRecorderPanel->SetActive(true);
+    Press("RecordStartButton");
+    Seconds(0.5 + take);
+    Press("RecordPauseButton");
+    Press("RecordConfirmButton");
+    paths.push_back(animals[0]->voicePath);
+  }
+  ASSERT_NE(paths[0], paths[1]);
+  EXPECT_EQ(VoiceFiles().size(), 2u);
+  // The first file is untouched; the animal and its record name the second.
+  EXPECT_NEAR(double(*Files::FileSize(paths[0]) - 44) / 2, 0.5 * kRate, 735);
+  EXPECT_NEAR(double(*Files::FileSize(paths[1]) - 44) / 2, 1.5 * kRate, 735);
+  EXPECT_EQ(roster->saveData.animals[0].voicePath, paths[1]);
+  EXPECT_EQ(animals[0]->voiceClip->frames(), int((*Files::FileSize(paths[1]) - 44) / 2));
+}
+
 TEST_F(RecorderTest, TargetIsClearedSoALaterRecordingOverwritesNothing) {
   Press("RecordStartButton");
   Seconds(0.5);
@@ -547,11 +567,12 @@ class LoadVoiceTest : public RecorderTest {
   std::string VoicePath(const std::string& guid = "") const {
     return data.path + "/animal_" + (guid.empty() ? Guid::NewGuid() : guid) + ".wav";
   }
-  // Runs the load as the roster does, on its own component, until it has ended.
+  // Runs the load as the roster does, on its own component. The file is read off the main
+  // thread and lands before the next frame.
   void Load(const std::string& path, SceneObject* animal) {
     RoutineHandle h = roster->StartRoutine(recorder->LoadVoice(path, animal));
-    FramesUntil([&] { return !h.IsRunning(); });
-    EXPECT_FALSE(h.IsRunning()) << "the load did not finish";
+    Frame();
+    EXPECT_FALSE(h.IsRunning()) << "the load did not finish in the next frame";
   }
 };
 
@@ -594,7 +615,8 @@ TEST_F(LoadVoiceTest, MissingOrDamagedFilesLeaveTheAnimalSilent) {
     LogCapture log;
     Load(path, &animals[2]->gameObject());
     EXPECT_FALSE(animals[2]->voiceClip);
-    EXPECT_TRUE(log.Contains(c.line + (c.bytes.empty() ? path : std::string()))) << testing::PrintToString(log.Texts());
+    const LogLine* line = InfoLine(log, c.line + (c.bytes.empty() ? path : std::string()));
+    EXPECT_NE(line, nullptr) << testing::PrintToString(log.Texts());
     // Walking right up to the animal plays nothing.
     animals[2]->gameObject().transform().SetPosition(player->transform().position());
     Frames(2);
@@ -640,7 +662,7 @@ TEST_F(LoadVoiceTest, AnimalGoneBeforeTheFileArrives) {
   ASSERT_TRUE(SaveWav::Save(path, AudioClip::Create("x", 100, 1, kRate)));
   RoutineHandle h = roster->StartRoutine(recorder->LoadVoice(path, &animals[0]->gameObject()));
   Destroy(&animals[0]->gameObject());
-  FramesUntil([&] { return !h.IsRunning(); });
+  Frame();
   EXPECT_FALSE(h.IsRunning());
 }
 
@@ -681,9 +703,6 @@ class RecorderScene : public GameplayWorld {
     Character()->moveSpeed = 0;
     Recorder()->voiceRecorderPanel->SetActive(true);
     return Roster()->spawnedAnimals.back().get();
-  }
-  static void WaitForVoice(AnimalVoice* v) {
-    FramesUntil([v] { return bool(v->voiceClip); });
   }
 
   TempDir micDir;
@@ -738,7 +757,7 @@ TEST_F(RecorderScene, RecordedVoiceComesBackAfterARestart) {
   ASSERT_EQ(Roster()->spawnedAnimals.size(), 1u);
   AnimalVoice* voice = Roster()->spawnedAnimals[0]->GetComponent<AnimalVoice>();
   LogCapture after;
-  WaitForVoice(voice);
+  Frames(1);  // the file, read off the main thread, lands before this frame
   ASSERT_TRUE(voice->voiceClip);
   EXPECT_EQ(voice->voicePath, path);
   EXPECT_EQ(uint64_t(voice->voiceClip->frames()) * 2 + 44, *size);
@@ -781,9 +800,8 @@ class CorruptVoiceScene : public RecorderScene {
 
 TEST_F(CorruptVoiceScene, LoadFailsAndTheAnimalStaysSilent) {
   LogCapture log;
-  Frames(1);
-  FramesUntil([&] { return log.Contains("Load failed: "); });
-  EXPECT_TRUE(log.Contains("Load failed: "));
+  Frames(2);  // the roster starts the load; the file's answer lands before the next frame
+  EXPECT_NE(InfoLine(log, "Load failed: "), nullptr) << testing::PrintToString(log.Texts());
   ASSERT_EQ(Roster()->spawnedAnimals.size(), 1u);
   SceneObject* animal = Roster()->spawnedAnimals[0].get();
   EXPECT_FALSE(animal->GetComponent<AnimalVoice>()->voiceClip);
