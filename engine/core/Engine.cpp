@@ -162,12 +162,13 @@ void Engine::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
-  std::vector<SceneObject*> sub;
-  CollectSubtree(root, sub);
+  // The part of the subtree that changes: below an inactive child nothing does.
+  std::vector<SceneObject*> sub{&root};
+  for (size_t i = 0; i < sub.size(); ++i)
+    for (Transform* c : sub[i]->transform().children())
+      if (c->gameObject().activeSelf_) sub.push_back(&c->gameObject());
   std::vector<Ref<Behaviour>> affected;
   for (SceneObject* o : sub) {
-    // Children that are inactive themselves do not change.
-    if (o != &root && !o->activeSelf_) continue;
     for (auto& c : o->components_)
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(Ref<Behaviour>(b));
   }

@@ -133,6 +133,21 @@ TEST_F(CoreTest, ActivationCallsEnableAndDisableAndWakesLateObjects) {
   EXPECT_EQ(trace, (std::vector<std::string>{"C.OnEnable"}));
 }
 
+TEST_F(CoreTest, ActivationStopsAtAnInactiveChild) {
+  auto* root = SceneObject::Create("Root");
+  auto* middle = SceneObject::Create("Middle", &root->transform());
+  auto* leaf = SceneObject::Create("Leaf", &middle->transform());
+  leaf->AddComponent<Tracer>()->tag = "Leaf";
+  trace.clear();
+  middle->SetActive(false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Leaf.OnDisable"}));
+  root->SetActive(false);
+  root->SetActive(true);  // the leaf's parent is still off: nothing reaches the leaf
+  EXPECT_EQ(trace, (std::vector<std::string>{"Leaf.OnDisable"}));
+  middle->SetActive(true);
+  EXPECT_EQ(trace.back(), "Leaf.OnEnable");
+}
+
 TEST_F(CoreTest, RoutineFirstStepRunsInsideTheStartingCall) {
   auto* b = SceneObject::Create("R")->AddComponent<Ticker>();
   std::vector<std::string> out;
