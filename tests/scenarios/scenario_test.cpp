@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "engine/audio/Wav.h"
+#include "engine/storage/Files.h"
 #include "support/Run.h"
 
 TEST(ScenarioRun, PassingScenarioWithRestartExitsZero) {
@@ -58,4 +62,20 @@ TEST(ScenarioRun, BadSettingsAreRefused) {
   EXPECT_NE(r.err.find("--seconds needs a number"), std::string::npos) << r.err;
   r = RunProgram({"--fly"});
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(ScenarioRun, AudioOutRecordsWhatTheGamePlays) {
+  TempDir dir;
+  std::string wav = dir.path + "/out.wav";
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "2", "--audio-out", wav});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string bytes;
+  ASSERT_TRUE(Files::ReadAll(wav, bytes));
+  std::string err;
+  auto clip = WavDecode(bytes, "out", &err);
+  ASSERT_NE(clip, nullptr) << err;
+  EXPECT_NEAR(clip->length(), 2.0f, 0.05f);
+  float loudest = 0;
+  for (float s : clip->samples()) loudest = std::max(loudest, std::fabs(s));
+  EXPECT_GT(loudest, 0.01f);  // the gameplay music
 }
