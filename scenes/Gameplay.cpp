@@ -83,9 +83,9 @@ void BuildAnimals(GameplayScene& g) {
   g.roster = roster;
 
   Ref<AnimalPrefabController> r(roster);
-  UiKit::MakeButton(g.canvas->transform(), "PickButton", "Pick", {1, 0}, {-250, 140}, {150, 90},
+  UiKit::MakeButton(g.canvas->transform(), "PickButton", "Pick", {1, 0}, {-235, 140}, {140, 90},
                     [r] { if (r) r->PickAnimal(); }, {0.6f, 0.9f, 0.55f, 1});
-  UiKit::MakeButton(g.canvas->transform(), "DropButton", "Drop", {1, 0}, {-250, 250}, {150, 90},
+  UiKit::MakeButton(g.canvas->transform(), "DropButton", "Drop", {1, 0}, {-235, 250}, {140, 90},
                     [r] { if (r) r->DropAnimal(); }, {0.95f, 0.8f, 0.5f, 1});
 }
 

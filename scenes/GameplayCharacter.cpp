@@ -113,7 +113,7 @@ void BuildCharacter(GameplayScene& g) {
   g.eggShopZone = eggShop;
 
   // The joystick, bottom left.
-  Image* base = UiKit::Panel(g.canvas->transform(), "Joystick", {0, 0}, {150, 170}, {240, 240}, Color::white());
+  Image* base = UiKit::Panel(g.canvas->transform(), "Joystick", {0, 0}, {125, 170}, {220, 220}, Color::white());
   base->sprite = "JoystickBase";
   auto* stick = base->gameObject().AddComponent<Joystick>();
   stick->mode = JoystickMode::Fixed;
@@ -178,8 +178,8 @@ void BuildCharacter(GameplayScene& g) {
 
   // Jump and Kick, bottom right.
   Ref<PlayerController> player(pc);
-  UiKit::MakeButton(g.canvas->transform(), "JumpButton", "Jump", {1, 0}, {-90, 250}, {150, 90},
+  UiKit::MakeButton(g.canvas->transform(), "JumpButton", "Jump", {1, 0}, {-85, 250}, {140, 90},
                     [player] { if (player) player->Jump(); }, {0.5f, 0.8f, 1, 1});
-  UiKit::MakeButton(g.canvas->transform(), "KickButton", "Kick", {1, 0}, {-90, 140}, {150, 90},
+  UiKit::MakeButton(g.canvas->transform(), "KickButton", "Kick", {1, 0}, {-85, 140}, {140, 90},
                     [player] { if (player) player->Kick(); }, {1, 0.6f, 0.45f, 1});
 }
