@@ -9,6 +9,7 @@ namespace physics_detail {
 namespace {
 
 constexpr float kMinExtent = 0.005f;  // smallest half size or radius handed to Box2D
+constexpr float kMaxExtent = 1e6f;    // largest: a finite size times the scale may overflow
 constexpr float kFriction = 0.4f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -369,17 +370,18 @@ void World::BuildFixtures(Body& b) {
     fd.friction = kFriction;
     fd.isSensor = c.isTrigger_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(n.get());
-    b2Vec2 center(c.offset_.x * b.sx, c.offset_.y * b.sy);
+    b2Vec2 center(std::clamp(c.offset_.x * b.sx, -kMaxExtent, kMaxExtent),
+                  std::clamp(c.offset_.y * b.sy, -kMaxExtent, kMaxExtent));
+    auto extent = [](float v) { return std::clamp(v, kMinExtent, kMaxExtent); };
     if (auto* circle = dynamic_cast<CircleCollider2D*>(&c)) {
       b2CircleShape s;
       s.m_p = center;
-      s.m_radius = std::max(circle->radius() * std::max(ax, ay), kMinExtent);
+      s.m_radius = extent(circle->radius() * std::max(ax, ay));
       fd.shape = &s;
       n->fixture = b.body->CreateFixture(&fd);
     } else if (auto* box = dynamic_cast<BoxCollider2D*>(&c)) {
       b2PolygonShape s;
-      s.SetAsBox(std::max(box->size().x * ax * 0.5f, kMinExtent), std::max(box->size().y * ay * 0.5f, kMinExtent),
-                 center, 0);
+      s.SetAsBox(extent(box->size().x * ax * 0.5f), extent(box->size().y * ay * 0.5f), center, 0);
       fd.shape = &s;
       n->fixture = b.body->CreateFixture(&fd);
     }

@@ -47,6 +47,7 @@ struct TweenNode {
   bool moved = false;
   bool finished = false;
   bool killed = false;
+  bool ending = false;  // writing its end value: a completing kill from inside lets it finish
 
   double Length() const { return delay + (isSequence ? cursor : duration); }
 };
@@ -68,6 +69,10 @@ void SeekValue(TweenNode& n, double t) {
   n.position = t;
   if (t + kEps < n.delay) return;
   bool end = t + kEps >= n.delay + n.duration;
+  if (end) {
+    if (n.ending) return;  // Kill(true) from its own setter or delayed call
+    n.ending = true;
+  }
   float e = end ? 1.f : Eases::Evaluate(n.ease, float((t - n.delay) / n.duration));
   if (n.apply) n.apply(e);
   if (end && !n.killed) Finish(n);
@@ -128,7 +133,7 @@ bool Survives(const Ref<Object>& r) {
 }
 
 void KillNode(TweenNode& n, bool complete) {
-  if (Ended(n)) return;
+  if (Ended(n) || (complete && n.ending)) return;  // already on its way to its completion
   if (complete && TargetsAlive(n)) {
     Seek(n, n.Length());
     if (n.finished) return;

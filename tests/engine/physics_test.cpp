@@ -484,6 +484,21 @@ TEST_F(PhysicsTest, BadNumbersAreRefusedWithAnError) {
   EXPECT_EQ(rb->gravityScale(), 0);
 }
 
+TEST_F(PhysicsTest, SizesThatOverflowWithTheScaleStayFiniteNumbers) {
+  // 1e38 is a finite size, but not once the world scale multiplies it.
+  auto* ground = Make("ground", {0, -1e6f}, Shape::Box, 1e38f, false);
+  ground->transform().SetLocalScale({10, 10, 1});
+  auto* zone = Make("zone", {5, 5}, Shape::Circle, 1e38f, true);
+  zone->transform().SetLocalScale({10, 10, 1});
+  auto* ball = Make("ball", {0, 2}, Shape::Circle, 1, false, Kind::Dynamic);
+  ball->GetComponent<Rigidbody2D>()->SetVelocity({0, -5});
+  Steps(100);
+  Vector3 p = ball->transform().position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << ", " << p.y;
+  EXPECT_NEAR(p.y, 0.5f, 0.1f) << "lands on the ground";
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, -1}, 0.1f)), (std::vector<std::string>{"ground", "zone"}));
+}
+
 TEST_F(PhysicsTest, SolidsCollideWithoutTriggerCalls) {
   Physics2D::IgnoreLayerCollision(0, 3);
   auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Dynamic);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -683,12 +684,29 @@ TEST_F(RenderTest, BadScreenInputIsSkippedWithoutHarm) {
     l.FillRect({0, 0, std::nanf(""), 10}, Color::red());
     l.SpriteRect({0, 0, 50, 50}, SpriteRegistry::Register("Empty", Sprite{}));
     l.Text({0, 0, 50, 50}, "x", -5, Color::white());
+    l.FillRect({0, 60, std::numeric_limits<float>::infinity(), 10}, Color::red());
+    l.FillRect({std::nanf(""), 80, 50, 10}, Color::red());
+    l.Text({std::numeric_limits<float>::infinity(), 100, 50, 50}, "x", 20, Color::white());
   });
   Offscreen off(kW, kH);
   off.Render();
   off.Render();
   EXPECT_EQ(log.Count("is not drawn"), 1);
   EXPECT_TRUE(Near(off.ReadPixel(40, 40), bg32));
+  EXPECT_TRUE(Near(off.ReadPixel(20, 65), bg32));
+  EXPECT_TRUE(Near(off.ReadPixel(20, 85), bg32));
+}
+
+TEST_F(RenderTest, ShapesOfSizesBeyondReasonAreLeftOutAndTheRestIsDrawn) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  Put("Endless", One("Endless", SpriteShape::Circle({0, 0}, inf, Color::red())), {0, 0, 0});
+  Put("Huge", One("Huge", SpriteShape::RoundedRect({0, 0}, {1e12f, 1e12f}, 1e11f, Color::red())), {0, 0, 0});
+  Put("Odd", One("Odd", SpriteShape::Ellipse({0, 0}, {std::nanf(""), 50}, Color::red())), {0, 0, 0});
+  Put("Dot", One("Dot", SpriteShape::Circle({0, 0}, 50, Color::white())), {2, 2, 0});
+  Offscreen off(kW, kH);
+  off.Render();
+  EXPECT_TRUE(Near(At(off, {0, 0, 0}), bg32));
+  EXPECT_TRUE(Near(At(off, {2, 2, 0}), {255, 255, 255, 255}));
 }
 
 TEST_F(RenderTest, NoCameraDrawsBlackAndTheOverlays) {

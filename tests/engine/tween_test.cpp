@@ -357,6 +357,39 @@ TEST_F(TweenTest, CompletionsMayStartAndKillOtherTweens) {
   EXPECT_EQ(bar->fillAmount(), 0.f);
 }
 
+TEST_F(TweenTest, ACallCompletingItsOwnTweenAsItEndsRunsOnce) {
+  // A delayed call, and a setter that completes its tween as the end value arrives: each runs
+  // its end once and its completion once.
+  int calls = 0, done = 0;
+  TweenRef call;
+  call = Tweens::DelayedCall(0.1f, [&] { ++calls; call.Kill(true); }).OnComplete([&] { ++done; });
+  float v = 0;
+  int ends = 0, toDone = 0;
+  TweenRef to;
+  to = Tweens::To([&] { return v; }, [&](float x) { v = x; if (x >= 1) { ++ends; to.Kill(true); } }, 1, 0.1f)
+           .OnComplete([&] { ++toDone; });
+  Frames(20);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(toDone, 1);
+  EXPECT_TRUE(call.IsComplete());
+
+  // Inside a sequence the call may complete the sequence around it.
+  int seqCalls = 0;
+  std::vector<std::string> order;
+  Sequence seq = Tweens::NewSequence();
+  seq.Append(Tweens::DelayedCall(0.1f, [&] { ++seqCalls; seq.Kill(true); }))
+      .AppendCallback([&] { order.push_back("after"); })
+      .OnComplete([&] { order.push_back("done"); });
+  Frames(20);
+  EXPECT_EQ(seqCalls, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"after", "done"}));
+  call = {};
+  to = {};
+  seq = {};
+}
+
 TEST_F(TweenTest, KilledInTheFrameItWouldEndNeverCompletes) {
   TweenRef victim, self;
   auto killer = Tweens::DelayedCall(1, [&] { victim.Kill(); });

@@ -190,6 +190,18 @@ TEST_F(PointerTest, CancellingLetsGoOfEverythingWithoutPressing) {
   EXPECT_FALSE(router.holding());
 }
 
+TEST_F(PointerTest, ASecondPressOfTheSamePointerLetsGoOfTheJoystickItHeld) {
+  router.Down(kMouse, {270, 140});  // its release was lost (let go outside the window)
+  router.Move(kMouse, {370, 140});
+  router.Down(kMouse, {50, 830});
+  EXPECT_FALSE(stick->pointerHeld());
+  EXPECT_EQ(stick->Direction(), Vector2{});
+  router.Up(kMouse, {50, 830});
+  EXPECT_EQ(clicks, 1);
+  router.Down(kMouse, {270, 140});  // and the joystick takes the next press again
+  EXPECT_TRUE(stick->pointerHeld());
+}
+
 TEST_F(PointerTest, ADisabledJoystickTakesNoPointer) {
   stick->SetEnabled(false);
   router.Down(kMouse, {270, 140});

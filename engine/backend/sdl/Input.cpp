@@ -28,9 +28,14 @@ Vector2 GameView::ToCanvas(float px, float py) const {
 }
 
 void PointerRouter::Down(Id id, Vector2 p) {
-  // A second press of the same pointer without a release: the first one is dropped.
-  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; }),
-                  pointers_.end());
+  // A second press of the same pointer without a release: the first one is dropped, letting go
+  // of its joystick (else the joystick would stay held with no pointer left to release it).
+  auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; });
+  if (it != pointers_.end()) {
+    Ref<Joystick> stick = it->stick;
+    pointers_.erase(it);
+    if (stick) stick->PointerUp();
+  }
   SceneObject* hit = UI::HitAt(p);
   if (!hit) return;
   if (Joystick* j = hit->GetComponentInParent<Joystick>()) {

@@ -24,6 +24,19 @@ constexpr const char* kEmojiFont = VP_FONT_DIR "/noto/NotoColorEmoji.ttf";
 constexpr int kEmojiPoints = 109;     // the one size of the colour bitmaps in the emoji font
 constexpr int kFallbackLetterPx = 64;  // size of the letter on a stand-in disc
 constexpr uint64_t kTextureIdleFrames = 300;  // cached textures unused this long are freed
+// Farthest a drawn point may lie off the target, in pixels: SDL turns positions into ints, and
+// nothing that far out is worth drawing.
+constexpr float kFarPixels = float(1 << 24);
+
+// Pieces of a curve `px` pixels long, one every 4 pixels, within lo..hi (NaN or huge: no
+// undefined float-to-int conversion).
+int Pieces(float px, int lo, int hi) {
+  float n = std::ceil(px / 4);
+  return n >= float(hi) ? hi : n > float(lo) ? int(n) : lo;
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // x' = a x + c y + tx, y' = b x + d y + ty
 struct Affine {
@@ -355,7 +368,7 @@ struct Renderer2D::Impl {
 
   void Ellipse(const Affine& m, Vector2 half, SDL_Color col) {
     float px = m.scale() * std::sqrt((half.x * half.x + half.y * half.y) * 0.5f) * 2 * Mathf::PI;
-    int n = std::clamp(int(std::ceil(px / 4)), 12, 128);
+    int n = Pieces(px, 12, 128);
     outline.clear();
     for (int i = 0; i < n; ++i) {
       float t = 2 * Mathf::PI * float(i) / float(n);
@@ -365,7 +378,7 @@ struct Renderer2D::Impl {
   }
   void RoundedRect(const Affine& m, Vector2 half, float radius, SDL_Color col) {
     float rad = std::clamp(radius, 0.f, std::min(half.x, half.y));
-    int seg = rad > 0 ? std::clamp(int(std::ceil(m.scale() * rad * Mathf::PI * 0.5f / 4)), 1, 32) : 0;
+    int seg = rad > 0 ? Pieces(m.scale() * rad * Mathf::PI * 0.5f, 1, 32) : 0;
     outline.clear();
     const Vector2 corners[4] = {{half.x - rad, half.y - rad}, {-half.x + rad, half.y - rad},
                                 {-half.x + rad, -half.y + rad}, {half.x - rad, -half.y + rad}};
@@ -411,7 +424,7 @@ struct Renderer2D::Impl {
     }
   }
   void DrawSprite(const Sprite& sp, const Affine& m, const Color& tint) {
-    // Left out when its box lies wholly off screen.
+    // Left out when its box lies wholly off screen (or absurdly far beyond it).
     SpriteBounds b = sp.Bounds();
     SDL_FPoint c[4] = {m(b.min), m({b.max.x, b.min.y}), m(b.max), m({b.min.x, b.max.y})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -419,7 +432,10 @@ struct Renderer2D::Impl {
       x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     if (x1 < 0 || y1 < 0 || x0 > float(W) || y0 > float(H) || !std::isfinite(x0 + x1 + y0 + y1)) return;
+    if (x0 < -kFarPixels || y0 < -kFarPixels || x1 > float(W) + kFarPixels || y1 > float(H) + kFarPixels) return;
     for (const SpriteShape& s : sp.shapes) {
+      // A shape of sizes that are not numbers leaves the sprite's box empty, so it is caught here.
+      if (!Finite(s.center) || !Finite(s.size) || !Finite(s.rotation) || !Finite(s.cornerRadius)) continue;
       Affine sm = m * Affine::Place(s.center, s.rotation);
       SDL_Color col = ToSdl(s.color * tint);
       switch (s.kind) {
@@ -498,6 +514,7 @@ struct Renderer2D::Impl {
   void Screen(const DrawList& l) {
     for (const DrawList::Command& cmd : l.commands()) {
       const ScreenRect& rc = cmd.rect;
+      if (!(std::fabs(rc.x) + std::fabs(rc.y) + std::fabs(rc.width) + std::fabs(rc.height) < kFarPixels)) continue;
       if (!(rc.width > 0 && rc.height > 0) && cmd.kind != DrawList::Command::Kind::Text) continue;
       switch (cmd.kind) {
         case DrawList::Command::Kind::Rect: SolidRect(Sdl(rc), ToSdl(cmd.color)); break;
@@ -609,7 +626,8 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
   Vector3 eye = camera.transform().position();
-  float ppu = float(height) / (2 * std::max(camera.orthographicSize, 1e-4f));
+  // As Camera::pixelsPerUnit, for this target's height (a size that is not a number counts as tiny).
+  float ppu = float(height) / (2 * (camera.orthographicSize > 1e-4f ? camera.orthographicSize : 1e-4f));
   for (const Item& it : items) {
     const Sprite& sp = *it.r->sprite;
     Matrix4x4 w = it.r->transform().localToWorldMatrix();
