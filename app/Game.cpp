@@ -62,16 +62,6 @@ bool StartUp(const Options& o) {
   return true;
 }
 
-// A clean quit: the store is flushed.
-void ShutDown(const Options& o) {
-  if (audioOut && !audioOut->WriteFile(o.audioOut))
-    std::fprintf(stderr, "voicepets: --audio-out %s cannot be written\n", o.audioOut.c_str());
-  Prefs::Save();
-  Engine::Reset();
-  Prefs::Close();
-  Log::CloseFile();
-}
-
 int RunHeadless(const Options& o) {
   HeadlessHost host(o, kHeadlessStep);
   int status = 0;
@@ -98,6 +88,15 @@ int RunHeadless(const Options& o) {
 }
 
 }  // namespace
+
+void ShutDown(const Options& o) {
+  if (audioOut && !audioOut->WriteFile(o.audioOut))
+    std::fprintf(stderr, "voicepets: --audio-out %s cannot be written\n", o.audioOut.c_str());
+  Prefs::Save();
+  Engine::Reset();
+  Prefs::Close();
+  Log::CloseFile();
+}
 
 int RunGame(const Options& o) {
   if (!StartUp(o)) return 1;

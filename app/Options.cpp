@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 template <class T>
@@ -62,7 +63,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       o.seed = n;
     } else if (a == "--seconds") {
       double s;
-      if (!value(v) || !Number(v, s) || s < 0) return fail("--seconds needs a number of seconds");
+      if (!value(v) || !Number(v, s) || !std::isfinite(s) || s < 0) return fail("--seconds needs a number of seconds");
       o.seconds = s;
     } else if (a == "--resume-at") {
       if (!value(v) || !Number(v, o.resumeAt)) return fail("--resume-at needs a whole number");

@@ -27,9 +27,10 @@ const std::map<std::string, Shape>& Shapes() {
   return m;
 }
 
+// A finite number ("nan", "inf" and values out of float range are refused).
 bool ParseFloat(const std::string& s, float& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 bool ParseInt(const std::string& s, long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -142,8 +143,9 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       return f;
     };
     if (c.name == "wait") {
-      int frames = int(std::ceil(num(0) / host.FrameSeconds() - 1e-9));
-      for (int f = 0; f < frames; ++f) host.Frame();
+      // Counted in double: a long wait must not overflow an int.
+      const double frames = std::ceil(double(num(0)) / host.FrameSeconds() - 1e-9);
+      for (double f = 0; f < frames; ++f) host.Frame();
     } else if (c.name == "frames") {
       long n = 0;
       ParseInt(a[0], n);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "app/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -94,10 +95,7 @@ std::string HeadlessHost::ExpectNear(const std::string& object, float x, float y
 
 std::string HeadlessHost::Restart(size_t nextCommand, int expectationsSoFar) {
   // A clean quit, then the same program again on the same data folder.
-  Prefs::Save();
-  Engine::Reset();
-  Prefs::Close();
-  Log::CloseFile();
+  ShutDown(options_);
   std::vector<std::string> args;
   for (size_t i = 0; i < options_.argv.size(); ++i) {
     const std::string& a = options_.argv[i];

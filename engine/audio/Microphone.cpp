@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
-#include "engine/storage/Files.h"
+#include "engine/storage/ClipLoader.h"
 
 namespace {
 
@@ -101,16 +101,8 @@ void EnsureSystem() {
 }  // namespace
 
 std::unique_ptr<MicrophoneInput> MakeFileMicrophone(const std::string& path, std::string* error) {
-  std::string bytes, err;
-  if (!Files::ReadAll(path, bytes, &err)) {
-    if (error) *error = path + ": " + err;
-    return nullptr;
-  }
-  ClipRef clip = WavDecode(bytes, "mic-in", &err);
-  if (!clip) {
-    if (error) *error = path + ": " + err;
-    return nullptr;
-  }
+  ClipRef clip = WavReadFile(path, "mic-in", error);
+  if (!clip) return nullptr;
   return std::make_unique<FileMicrophone>(clip);
 }
 
@@ -127,8 +119,9 @@ ClipRef Microphone::Start(const std::string& device, bool loop, int lengthSec, i
     Log::Warning("Microphone: no capture device");
     return nullptr;
   }
-  if (lengthSec <= 0 || frequency <= 0 || lengthSec > 3600) {
-    Log::Warning("Microphone: a capture needs a length of 1 to 3600 seconds and a frequency");
+  if (lengthSec <= 0 || lengthSec > 3600 || frequency <= 0 || frequency > kWavMaxFrequency) {
+    Log::Warning("Microphone: a capture needs a length of 1 to 3600 seconds and a frequency of 1 to " +
+                 std::to_string(kWavMaxFrequency));
     return nullptr;
   }
   if (m.capture.recording) End(device);
@@ -151,9 +144,21 @@ void Microphone::Update(double realSeconds) {
   if (M().input->ClockDriven()) c.owed += realSeconds * c.clip->frequency();
   int want = M().input->ClockDriven() ? int(c.owed) : total;
   std::vector<float> buf;
+  // A full clip wraps or, without loop, ends the capture, as on the phone. Also checked first:
+  // the game may have shortened the clip since the last frame.
+  auto atEnd = [&] {
+    if (c.position < total) return false;
+    if (c.loop && total > 0) {
+      c.position = 0;
+    } else {
+      c.recording = false;
+      M().input->Close();
+    }
+    return true;
+  };
   while (c.recording && want > 0) {
-    int room = total - c.position;
-    int n = std::min(want, room);
+    if (atEnd()) continue;
+    int n = std::min(want, total - c.position);
     buf.resize(size_t(n));
     int got = M().input->Read(buf.data(), n);
     if (got <= 0) break;
@@ -161,15 +166,7 @@ void Microphone::Update(double realSeconds) {
     c.position += got;
     want -= got;
     if (M().input->ClockDriven()) c.owed -= got;
-    if (c.position >= total) {
-      if (c.loop) {
-        c.position = 0;
-      } else {
-        // A full clip ends the capture, as on the phone.
-        c.recording = false;
-        M().input->Close();
-      }
-    }
+    atEnd();
   }
 }
 

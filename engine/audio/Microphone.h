@@ -27,7 +27,8 @@ class Microphone {
  public:
   static std::vector<std::string> devices();
   // Starts a capture into a new mono clip of lengthSec * frequency frames; nullptr when no
-  // device can capture. Without loop the capture stops by itself when the clip is full.
+  // device can capture, or (with a warning) when lengthSec is outside 1..3600 or frequency
+  // outside 1..kWavMaxFrequency. Without loop the capture stops by itself when the clip is full.
   static ClipRef Start(const std::string& device, bool loop, int lengthSec, int frequency);
   static int GetPosition(const std::string& device);  // frames captured into the clip; 0 when not capturing
   static bool IsRecording(const std::string& device);

@@ -30,8 +30,8 @@ void Engine::Reset() {
   e.destroyQueue_.clear();
   for (auto& o : e.objects_) e.destroyQueue_.push_back(Ref<Object>(o.get()));
   e.Sweep();
-  for (auto& r : e.routines_)
-    if (r->handle) { r->handle.destroy(); r->handle = {}; }
+  // A routine that is running now (it called Reset) is released by Resume once it suspends.
+  for (size_t i = 0; i < e.routines_.size(); ++i) e.StopRoutine(RoutineHandle(e.routines_[i]));
   e.routines_.clear();
   e.invokes_.clear();
   e.delayedDestroy_.clear();
@@ -233,9 +233,14 @@ void Engine::Sweep() {
           if (std::find(deadObjects.begin(), deadObjects.end(), s) == deadObjects.end())
             deadObjects.push_back(s);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
-        if (!dynamic_cast<Transform*>(c)) deadComponents.push_back(c);
+        // Destroyed twice, or with its object: it is released once.
+        if (!dynamic_cast<Transform*>(c) &&
+            std::find(deadComponents.begin(), deadComponents.end(), c) == deadComponents.end())
+          deadComponents.push_back(c);
       }
     }
+    std::unordered_set<const SceneObject*> deadSet(deadObjects.begin(), deadObjects.end());
+    std::erase_if(deadComponents, [&](Component* c) { return deadSet.count(&c->gameObject()) > 0; });
     std::vector<Behaviour*> dying;
     for (SceneObject* s : deadObjects)
       for (auto& c : s->components_)
@@ -254,7 +259,11 @@ void Engine::Sweep() {
       if (b->awoken_) b->OnDestroy();
     for (SceneObject* s : deadObjects)
       ForEachSystem([&](EngineSystem* sys) { sys->ObjectDestroyed(*s); });
+    // Every behaviour released below leaves the frame lists, also one added by a callback above.
     std::unordered_set<const Behaviour*> gone(dying.begin(), dying.end());
+    for (SceneObject* s : deadObjects)
+      for (auto& c : s->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.insert(b);
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                      [&](Behaviour* b) { return gone.count(b) > 0; }),
                       behaviours_.end());
@@ -264,7 +273,6 @@ void Engine::Sweep() {
                  list.end());
     }
     // Children before parents, so no transform outlives its parent's list.
-    std::unordered_set<const SceneObject*> deadSet(deadObjects.begin(), deadObjects.end());
     for (auto it = deadObjects.rbegin(); it != deadObjects.rend(); ++it) (*it)->transform().SetParent(nullptr, false);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [&](auto& p) { return deadSet.count(p.get()) > 0; }),
@@ -315,8 +323,10 @@ void Engine::StopRoutine(const RoutineHandle& h) {
 }
 
 void Engine::StopRoutinesOf(Behaviour* owner) {
-  for (auto& s : routines_)
-    if (s->owner == owner && !s->finished) StopRoutine(RoutineHandle(s));
+  // By index and by copy: destroying a routine's frame runs its locals' destructors, which may
+  // start other routines.
+  for (size_t i = 0; i < routines_.size(); ++i)
+    if (auto s = routines_[i]; s->owner == owner && !s->finished) StopRoutine(RoutineHandle(s));
 }
 
 void Engine::RunRoutines() {

@@ -5,45 +5,53 @@
 #include <vector>
 
 namespace {
-std::mutex mu;
-std::vector<std::function<void()>> queue;
-std::condition_variable idle;
-int working = 0;
+struct Shared {
+  std::mutex mu;
+  std::vector<std::function<void()>> queue;
+  std::condition_variable idle;
+  int working = 0;
+};
+// Never destroyed: a detached worker may still post while the program exits, after the
+// static destructors have run.
+Shared& S() {
+  static Shared* s = new Shared;
+  return *s;
+}
 }  // namespace
 
 void MainThread::BeginWork() {
-  std::lock_guard<std::mutex> g(mu);
-  ++working;
+  std::lock_guard<std::mutex> g(S().mu);
+  ++S().working;
 }
 
 void MainThread::EndWork() {
-  std::lock_guard<std::mutex> g(mu);
-  if (--working <= 0) {
-    working = 0;
-    idle.notify_all();
+  std::lock_guard<std::mutex> g(S().mu);
+  if (--S().working <= 0) {
+    S().working = 0;
+    S().idle.notify_all();
   }
 }
 
 void MainThread::WaitForWork() {
-  std::unique_lock<std::mutex> g(mu);
-  idle.wait(g, [] { return working == 0; });
+  std::unique_lock<std::mutex> g(S().mu);
+  S().idle.wait(g, [] { return S().working == 0; });
 }
 
 void MainThread::Post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> g(mu);
-  queue.push_back(std::move(fn));
+  std::lock_guard<std::mutex> g(S().mu);
+  S().queue.push_back(std::move(fn));
 }
 
 void MainThread::Drain() {
   std::vector<std::function<void()>> now;
   {
-    std::lock_guard<std::mutex> g(mu);
-    now.swap(queue);
+    std::lock_guard<std::mutex> g(S().mu);
+    now.swap(S().queue);
   }
   for (auto& fn : now) fn();
 }
 
 void MainThread::Clear() {
-  std::lock_guard<std::mutex> g(mu);
-  queue.clear();
+  std::lock_guard<std::mutex> g(S().mu);
+  S().queue.clear();
 }

@@ -14,3 +14,8 @@ struct ClipLoadResult {
 };
 
 AsyncOp<ClipLoadResult> LoadLocalClip(const std::string& path);
+
+// The same read, done now on the calling thread (any thread): the WAV file at path as a clip
+// named `name`. A file larger than kWavMaxFileBytes is refused before it is read. On failure
+// returns nullptr with "<path>: <reason>" in *error (when error is not null).
+ClipRef WavReadFile(const std::string& path, const std::string& name, std::string* error);

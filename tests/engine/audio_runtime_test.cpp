@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -122,6 +123,28 @@ TEST_F(AudioRuntimeTest, MicrophoneFillsInRealTimeAndStopsWhenTheClipIsFull) {
   EXPECT_NE(v, 0.f);  // filled to the end
 }
 
+TEST_F(AudioRuntimeTest, CaptureOfAnImpossibleLengthOrRateIsRefused) {
+  struct Case {
+    int seconds, frequency;
+  } cases[] = {{0, 44100}, {3601, 44100}, {1, 0}, {-1, 44100}, {3600, 2000000000}, {1, kWavMaxFrequency + 1}};
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(Microphone::Start("", false, c.seconds, c.frequency), nullptr) << c.seconds << " " << c.frequency;
+    EXPECT_TRUE(log.Contains("Microphone: a capture needs")) << c.seconds << " " << c.frequency;
+    EXPECT_FALSE(Microphone::IsRecording(""));
+  }
+}
+
+TEST_F(AudioRuntimeTest, CaptureIntoAClipShortenedMeanwhileEndsAtItsNewEnd) {
+  ClipRef clip = Microphone::Start("", false, 1, 44100);
+  ASSERT_NE(clip, nullptr);
+  Seconds(0.5);
+  clip->samples().resize(1000);  // below the capture's position
+  Seconds(0.1);
+  EXPECT_FALSE(Microphone::IsRecording(""));
+  EXPECT_EQ(clip->frames(), 1000);
+}
+
 TEST_F(AudioRuntimeTest, NoMicrophoneMeansNoCapture) {
   Microphone::SetInput(nullptr);
   EXPECT_TRUE(Microphone::devices().empty());
@@ -146,6 +169,12 @@ TEST_F(AudioRuntimeTest, FileMicrophoneFeedsTheFileThenSilence) {
   EXPECT_EQ(got[8000], 0.f);
   EXPECT_EQ(MakeFileMicrophone(dir.path + "/missing.wav", &err), nullptr);
   EXPECT_NE(err.find("missing.wav"), std::string::npos);
+  // Too large to be a WAV file: refused by its size, before a byte is read.
+  std::string huge = dir.path + "/huge.wav";
+  std::ofstream(huge, std::ios::binary) << WavEncode16(s.data(), 4410, 1, 44100);
+  std::filesystem::resize_file(huge, kWavMaxFileBytes + 1);  // sparse
+  EXPECT_EQ(MakeFileMicrophone(huge, &err), nullptr);
+  EXPECT_NE(err.find("larger than 256 MiB"), std::string::npos) << err;
 }
 
 TEST_F(AudioRuntimeTest, PermissionRequestAnswersOnALaterFrame) {

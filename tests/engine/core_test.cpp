@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,59 @@ TEST_F(CoreTest, RoutinesAndCallsEndWithTheirObjectAndWithDeactivation) {
   Frames(1);
   EXPECT_FALSE(ref);
   Frames(30);  // nothing touches the released object
+}
+
+TEST_F(CoreTest, ABehaviourDestroyedTwiceOrWithItsObjectIsDestroyedOnce) {
+  struct Case {
+    const char* what;
+    bool componentTwice, withObject;
+  } cases[] = {{"component twice", true, false}, {"component and object", false, true}};
+  for (const auto& c : cases) {
+    trace.clear();
+    auto* o = SceneObject::Create("o");
+    auto* t = o->AddComponent<Tracer>();
+    t->tag = "t";
+    Frames(1);
+    Destroy(t);
+    if (c.componentTwice) Destroy(t);
+    if (c.withObject) Destroy(o);
+    Frames(1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.OnDestroy"), 1) << c.what;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.OnDisable"), 1) << c.what;
+  }
+}
+
+// A behaviour added to an object while it is being destroyed goes with it, and the frame
+// loops never see it again.
+struct AddsOnDestroy : Behaviour {
+  void OnDestroy() override { gameObject().AddComponent<Tracer>()->tag = "late"; }
+};
+
+TEST_F(CoreTest, BehaviourAddedWhileItsObjectDiesLeavesTheFrame) {
+  auto* o = SceneObject::Create("dying");
+  o->AddComponent<AddsOnDestroy>();
+  Frames(1);
+  Destroy(o);
+  Frames(1);
+  trace.clear();
+  for (int i = 0; i < 50; ++i) SceneObject::Create("filler")->AddComponent<Ticker>();
+  Frames(3);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "late.Update"), 0);
+}
+
+Routine ResetsTheWorld(int* after) {
+  co_await NextFrame{};
+  Engine::Reset();
+  ++*after;  // the frame that runs this must still exist
+  co_await NextFrame{};
+  ++*after;
+}
+
+TEST_F(CoreTest, ResetFromInsideARoutineEndsItAfterItsStep) {
+  int after = 0;
+  SceneObject::Create("r")->AddComponent<Ticker>()->StartRoutine(ResetsTheWorld(&after));
+  Frames(3);
+  EXPECT_EQ(after, 1);
 }
 
 TEST_F(CoreTest, SceneLoadEndsEverythingButPersistentObjects) {

@@ -40,6 +40,11 @@ TEST(ScenarioRun, BadLinesAreErrorsWithTheirLineNumber) {
       {"\n\nexpect-log \"open\n", ":3: unterminated quoted text"},
       {"expect-active Player maybe\n", ":1: expect-active: \"maybe\" is not true or false"},
       {"frames -2\n", ":1: frames: \"-2\" is not a whole number"},
+      {"wait nan\n", ":1: wait: \"nan\" is not a number"},
+      {"wait inf\n", ":1: wait: \"inf\" is not a number"},
+      {"wait 1e39\n", ":1: wait: \"1e39\" is not a number"},
+      {"joystick 0 -nan\n", ":1: joystick: \"-nan\" is not a number"},
+      {"expect-near Player 0 0 inf\n", ":1: expect-near: \"inf\" is not a number"},
   };
   for (const auto& c : cases) {
     std::string file = dir.path + "/bad.scn";
@@ -57,10 +62,12 @@ TEST(ScenarioRun, HeadlessRunForSomeSecondsExitsZero) {
 }
 
 TEST(ScenarioRun, BadSettingsAreRefused) {
-  auto r = RunProgram({"--headless", "--seconds", "soon"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--seconds needs a number"), std::string::npos) << r.err;
-  r = RunProgram({"--fly"});
+  for (const char* bad : {"soon", "nan", "inf", "-1"}) {
+    auto r = RunProgram({"--headless", "--seconds", bad});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--seconds needs a number"), std::string::npos) << bad << "\n" << r.err;
+  }
+  auto r = RunProgram({"--fly"});
   EXPECT_EQ(r.status, 2);
 }
 
