@@ -35,16 +35,8 @@ struct VoiceProbe : Behaviour {
 
 // A roster alone, over a store in memory: one animal template ("Cat", with an animator and a
 // probe) and a plain coin template, a carry point far away and no character.
-class CoinWorld : public WorldTest {
+class CoinWorld : public MemoryStoreTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Prefs::Close();
-  }
-  void TearDown() override {
-    Prefs::Close();
-    WorldTest::TearDown();
-  }
 
   AnimalPrefabController* StartRoster(const std::string& doc, bool coins = true) {
     if (!doc.empty()) Prefs::SetString("ANIMAL_JSON", doc);

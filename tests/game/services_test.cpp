@@ -26,16 +26,8 @@
 namespace {
 
 // A world with an empty store that lives in memory only.
-class ServicesTest : public WorldTest {
+class ServicesTest : public MemoryStoreTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Prefs::Close();
-  }
-  void TearDown() override {
-    Prefs::Close();
-    WorldTest::TearDown();
-  }
   // A wallet with a label, started.
   CoinManager* Wallet(bool label = true) {
     auto* o = SceneObject::Create("CoinManager");

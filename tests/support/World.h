@@ -7,6 +7,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/storage/Prefs.h"
 
 class WorldTest : public ::testing::Test {
  protected:
@@ -32,5 +33,18 @@ class WorldTest : public ::testing::Test {
   static void Frame(double dt = kStep) {
     MainThread::WaitForWork();
     Engine::Get().Frame(dt);
+  }
+};
+
+// A world whose store lives in memory only: nothing is read from or written to disk.
+class MemoryStoreTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Prefs::Close();
+  }
+  void TearDown() override {
+    Prefs::Close();
+    WorldTest::TearDown();
   }
 };
