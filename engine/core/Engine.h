@@ -44,7 +44,6 @@ class Engine {
   static void Reset();
 
   void RegisterScene(std::string name, std::function<void()> builder);
-  void ClearScenes() { scenes_.clear(); }
   bool LoadScene(const std::string& name);  // happens at the start of the next frame
   bool LoadScene(int index);
   SceneInfo ActiveScene() const;

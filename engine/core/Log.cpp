@@ -55,7 +55,6 @@ bool Log::OpenFile(const std::string& path) {
 }
 void Log::CloseFile() { std::lock_guard<std::mutex> g(S().mu); S().file.close(); }
 const std::vector<LogLine>& Log::Lines() { return S().lines; }
-void Log::ClearLines() { std::lock_guard<std::mutex> g(S().mu); S().lines.clear(); }
 int Log::AddListener(Listener l) {
   std::lock_guard<std::mutex> g(S().mu);
   int id = S().nextId++;

@@ -30,7 +30,6 @@ class Log {
 
   // Every line written so far this run (kept for scenario expectations).
   static const std::vector<LogLine>& Lines();
-  static void ClearLines();
   // A listener sees each line as it is written.
   using Listener = std::function<void(const LogLine&)>;
   static int AddListener(Listener l);

@@ -433,11 +433,6 @@ TEST_F(CoinWorld, AKickedAnimalsNewPlaceIsSaved) {
 
 class CoinScene : public GameplayWorld {
  protected:
-  void StartWith(const std::string& text) {
-    Prefs::SetString("ANIMAL_JSON", text);
-    Restart();
-    Frames(1);
-  }
   AnimalPrefabController* Roster() { return Find<AnimalPrefabController>(); }
   std::vector<SceneObject*> Coins() {
     std::vector<SceneObject*> out;

@@ -197,12 +197,6 @@ std::vector<std::string> RosterLines(const LogCapture& log) {
 
 class RosterScene : public GameplayWorld {
  protected:
-  // Stores the text as the document and starts the scene on it.
-  void StartWith(const std::string& text) {
-    Prefs::SetString("ANIMAL_JSON", text);
-    Restart();
-    Frames(1);
-  }
   AnimalPrefabController* Roster() { return Find<AnimalPrefabController>(); }
   SceneObject* Player() { return Named("Player"); }
   Collider2D& PlayerCollider() { return *Player()->GetComponent<CircleCollider2D>(); }

@@ -52,6 +52,13 @@ class GameplayWorld : public WorldTest {
     LoadGameplay();
   }
 
+  // Stores the text as the animal document and starts the scene again on it.
+  void StartWith(const std::string& text) {
+    Prefs::SetString("ANIMAL_JSON", text);
+    Restart();
+    Frames(1);
+  }
+
   // Registers the game's scenes (an engine reset forgets them) and builds "Gameplay" now.
   void LoadGameplay() {
     RegisterScenes();
