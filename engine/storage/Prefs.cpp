@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,9 +19,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Value forms in the "type" column.
+// Value forms in the "type" column. A long string is kept in pieces in the table prefs_parts
+// (key, n, part: its bytes n * kPartBytes onwards), its prefs row holding its length, so a save
+// rewrites only the pieces that changed: a document that grows at its end costs a piece or two.
 constexpr std::string_view kInt = "int";
 constexpr std::string_view kString = "string";
+constexpr std::string_view kParts = "parts";
+constexpr std::size_t kPartBytes = 4000;      // fits a page of any size SQLite uses
+constexpr std::size_t kInlineBytes = 16000;   // longer strings go in pieces
+
+// New stores get larger pages (fewer writes for a long value); the write-ahead log is copied
+// back into the database once it holds about kLogBytes, and cut back to that size afterwards.
+constexpr int kNewPageSize = 16384;
+constexpr long long kLogBytes = 4 << 20;
 
 // One prepared statement, finalized when it goes.
 class Stmt {
@@ -69,11 +80,44 @@ std::string ColumnText(sqlite3_stmt* s, int col) {
   return p ? std::string(p, std::size_t(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-// The value of a row whose type and value sit in columns typeCol and typeCol + 1.
-std::optional<Prefs::Value> DecodeRow(sqlite3_stmt* s, int typeCol) {
+// The text of a long string from its pieces; nullopt when pieces are missing or the length
+// does not match.
+std::optional<std::string> ReadParts(sqlite3* db, const std::string& key, sqlite3_int64 length) {
+  if (length <= 0) return std::nullopt;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT n, part FROM prefs_parts WHERE key = ?1 ORDER BY n", -1, &q, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(q);
+    return std::nullopt;
+  }
+  sqlite3_bind_text(q, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  std::string text;
+  text.reserve(std::size_t(std::min<sqlite3_int64>(length, 1 << 30)));
+  sqlite3_int64 expect = 0;
+  bool ok = true;
+  int rc;
+  while (ok && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(q, 1));
+    const std::size_t n = std::size_t(sqlite3_column_bytes(q, 1));
+    ok = sqlite3_column_int64(q, 0) == expect++ && n > 0 && n <= kPartBytes && text.size() + n <= std::size_t(length);
+    if (ok) text.append(p, n);
+  }
+  ok = ok && rc == SQLITE_DONE && text.size() == std::size_t(length);
+  sqlite3_finalize(q);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+// The value of a row whose type and value sit in columns typeCol and typeCol + 1, with the key
+// in column 0.
+std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol) {
   const int valueCol = typeCol + 1;
   const std::string type = ColumnText(s, typeCol);
   const int storage = sqlite3_column_type(s, valueCol);
+  if (type == kParts && storage == SQLITE_INTEGER) {
+    auto text = ReadParts(db, ColumnText(s, 0), sqlite3_column_int64(s, valueCol));
+    if (!text) return std::nullopt;
+    return Prefs::Value(std::move(*text));
+  }
   if (type == kInt && storage == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_column_int64(s, valueCol);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
@@ -88,17 +132,22 @@ using Map = std::unordered_map<std::string, Prefs::Value>;
 struct State {
   sqlite3* db = nullptr;
   std::string path;
-  Stmt put, del;
+  Stmt put, del, putPart, delParts;
   Map values;                          // the store as the game sees it
+  // The flushed text of every key kept in pieces, to tell which pieces a save must rewrite.
+  std::unordered_map<std::string, std::string> flushedParts;
   std::unordered_set<std::string> dirty;  // keys changed since the last flush
   bool clearAll = false;               // DeleteAll since the last flush
 
   void CloseDb() {
     put = Stmt();
     del = Stmt();
+    putPart = Stmt();
+    delParts = Stmt();
     sqlite3_close_v2(db);
     db = nullptr;
     path.clear();
+    flushedParts.clear();
   }
   ~State() { CloseDb(); }
 };
@@ -113,6 +162,7 @@ struct Opened {
   OpenResult result = OpenResult::Unavailable;
   sqlite3* db = nullptr;
   Map rows;
+  std::unordered_map<std::string, std::string> parts;  // the rows kept in pieces
   std::string why;
 };
 
@@ -144,6 +194,7 @@ Opened TryOpen(const std::string& path) {
     sqlite3_close_v2(o.db);
     o.db = nullptr;
     o.rows.clear();
+    o.parts.clear();
     o.result = r;
     return std::move(o);
   };
@@ -160,6 +211,12 @@ Opened TryOpen(const std::string& path) {
     return fail(damaged ? OpenResult::Damaged : OpenResult::Unavailable, "cannot open");
   }
   sqlite3_busy_timeout(o.db, 2000);
+
+  {
+    Stmt pages(o.db, "PRAGMA page_count");
+    if (!pages.ok() || pages.Step() != SQLITE_ROW) return fail(Classify(pages.rc()), "cannot read");
+    if (sqlite3_column_int64(pages.get(), 0) == 0) Exec(o.db, "PRAGMA page_size = " + std::to_string(kNewPageSize));
+  }
 
   {
     Stmt check(o.db, "PRAGMA quick_check");
@@ -190,16 +247,47 @@ Opened TryOpen(const std::string& path) {
     } else if (names != std::vector<std::string>{"key", "type", "value"}) {
       return fail(OpenResult::Damaged, "its prefs table has other columns", false);
     }
+    Stmt partCols(o.db, "SELECT name FROM pragma_table_info('prefs_parts') ORDER BY cid");
+    if (!partCols.ok()) return fail(Classify(partCols.rc()), "cannot read the layout");
+    names.clear();
+    while ((rc = partCols.Step()) == SQLITE_ROW) names.push_back(ColumnText(partCols.get(), 0));
+    if (rc != SQLITE_DONE) return fail(Classify(rc), "cannot read the layout");
+    if (!names.empty() && names != std::vector<std::string>{"key", "n", "part"})
+      return fail(OpenResult::Damaged, "its prefs_parts table has other columns", false);
   }
+
+  // The write-ahead log: a commit is one append to the log, synced only when the log is copied
+  // back. A killed process loses nothing that was committed; a power cut may lose the last
+  // commits, never the database. Where the log cannot be used the store stays with the journal.
+  {
+    Stmt mode(o.db, "PRAGMA journal_mode = WAL");
+    if (!mode.ok()) return fail(Classify(mode.rc()), "cannot set up");
+    rc = mode.Step();
+    if (rc != SQLITE_ROW) return fail(Classify(rc), "cannot set up");
+    if (ColumnText(mode.get(), 0) == "wal") {
+      Exec(o.db, "PRAGMA synchronous = NORMAL");
+      Stmt size(o.db, "PRAGMA page_size");
+      const long long page = size.ok() && size.Step() == SQLITE_ROW ? sqlite3_column_int64(size.get(), 0) : 4096;
+      Exec(o.db, "PRAGMA wal_autocheckpoint = " + std::to_string(std::max(16LL, kLogBytes / std::max(512LL, page))));
+      Exec(o.db, "PRAGMA journal_size_limit = " + std::to_string(kLogBytes));
+    }
+  }
+  // Also proves the store writable now: a database another process holds is left alone.
+  if (!Exec(o.db, "BEGIN IMMEDIATE") ||
+      !Exec(o.db, "CREATE TABLE IF NOT EXISTS prefs_parts (key TEXT NOT NULL, n INTEGER NOT NULL, "
+                  "part BLOB NOT NULL, PRIMARY KEY (key, n))") ||
+      !Exec(o.db, "COMMIT"))
+    return fail(Classify(sqlite3_errcode(o.db)), "cannot write");
 
   {
     Stmt all(o.db, "SELECT key, type, value FROM prefs");
     if (!all.ok()) return fail(Classify(all.rc()), "cannot read");
     while ((rc = all.Step()) == SQLITE_ROW) {
       std::string key = ColumnText(all.get(), 0);
-      if (auto v = DecodeRow(all.get(), 1))
+      if (auto v = DecodeRow(o.db, all.get(), 1)) {
+        if (ColumnText(all.get(), 1) == kParts) o.parts.emplace(key, std::get<std::string>(*v));
         o.rows.emplace(std::move(key), std::move(*v));
-      else
+      } else
         Log::Warning("prefs: ignoring entry \"" + key + "\" of an unknown form in " + path);
     }
     if (rc != SQLITE_DONE)
@@ -244,25 +332,82 @@ bool MoveAside(const std::string& path, std::string& dest, std::string& err) {
   return false;
 }
 
+bool Step(Stmt& st) {
+  const bool done = st.Step() == SQLITE_DONE;
+  st.Reset();
+  return done;
+}
+
+// Drops the pieces of key from piece `from` on.
+bool DropParts(State& s, const std::string& key, sqlite3_int64 from) {
+  return s.delParts.BindText(1, key) && sqlite3_bind_int64(s.delParts.get(), 2, from) == SQLITE_OK && Step(s.delParts);
+}
+
+// Writes the pieces of a long string that differ from its flushed text `old` (null: none kept).
+bool WriteParts(State& s, const std::string& key, const std::string& text, const std::string* old) {
+  const std::size_t count = (text.size() + kPartBytes - 1) / kPartBytes;
+  const std::size_t oldCount = old ? (old->size() + kPartBytes - 1) / kPartBytes : 0;
+  if (!old && !DropParts(s, key, 0)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = i * kPartBytes, n = std::min(kPartBytes, text.size() - at);
+    if (i < oldCount && std::min(kPartBytes, old->size() - at) == n && std::memcmp(old->data() + at, text.data() + at, n) == 0)
+      continue;
+    Stmt& st = s.putPart;
+    const bool bound = st.BindText(1, key) && sqlite3_bind_int64(st.get(), 2, sqlite3_int64(i)) == SQLITE_OK &&
+                       sqlite3_bind_blob(st.get(), 3, text.data() + at, int(n), SQLITE_STATIC) == SQLITE_OK;
+    if (!bound) {
+      st.Reset();
+      return false;
+    }
+    if (!Step(st)) return false;
+  }
+  return count >= oldCount || DropParts(s, key, sqlite3_int64(count));
+}
+
 bool Commit(State& s) {
   if (!Exec(s.db, "BEGIN IMMEDIATE")) return false;
-  if (s.clearAll && !Exec(s.db, "DELETE FROM prefs")) return false;
+  if (s.clearAll && !(Exec(s.db, "DELETE FROM prefs") && Exec(s.db, "DELETE FROM prefs_parts"))) return false;
   for (const std::string& key : s.dirty) {
     auto it = s.values.find(key);
+    auto kept = s.clearAll ? s.flushedParts.end() : s.flushedParts.find(key);
+    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    const bool inParts = text && text->size() > kInlineBytes;
+    if (inParts) {
+      if (!WriteParts(s, key, *text, kept == s.flushedParts.end() ? nullptr : &kept->second)) return false;
+    } else if (kept != s.flushedParts.end() && !DropParts(s, key, 0)) {
+      return false;
+    }
     Stmt& st = it == s.values.end() ? s.del : s.put;
     bool bound = st.BindText(1, key);
     if (it != s.values.end()) {
       if (const int* i = std::get_if<int>(&it->second)) {
         bound = bound && st.BindText(2, kInt) && sqlite3_bind_int64(st.get(), 3, *i) == SQLITE_OK;
+      } else if (inParts) {
+        bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(text->size())) == SQLITE_OK;
       } else {
-        bound = bound && st.BindText(2, kString) && st.BindText(3, std::get<std::string>(it->second));
+        bound = bound && st.BindText(2, kString) && st.BindText(3, *text);
       }
     }
-    const bool done = bound && st.Step() == SQLITE_DONE;
-    st.Reset();
-    if (!done) return false;
+    if (!bound) {
+      st.Reset();
+      return false;
+    }
+    if (!Step(st)) return false;
   }
   return Exec(s.db, "COMMIT");
+}
+
+// After a commit: the flushed text of every key now kept in pieces.
+void RememberParts(State& s) {
+  if (s.clearAll) s.flushedParts.clear();
+  for (const std::string& key : s.dirty) {
+    auto it = s.values.find(key);
+    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (text && text->size() > kInlineBytes)
+      s.flushedParts.insert_or_assign(key, *text);
+    else
+      s.flushedParts.erase(key);
+  }
 }
 
 }  // namespace
@@ -294,11 +439,15 @@ bool Prefs::Open(const std::string& dbPath) {
 
   Stmt put(o.db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
   Stmt del(o.db, "DELETE FROM prefs WHERE key = ?1");
-  if (!put.ok() || !del.ok()) {
+  Stmt putPart(o.db, "INSERT OR REPLACE INTO prefs_parts (key, n, part) VALUES (?1, ?2, ?3)");
+  Stmt delParts(o.db, "DELETE FROM prefs_parts WHERE key = ?1 AND n >= ?2");
+  if (!put.ok() || !del.ok() || !putPart.ok() || !delParts.ok()) {
     Log::Error("prefs: cannot prepare database " + dbPath + " (" + sqlite3_errmsg(o.db) +
                "); keeping values in memory only");
     put = Stmt();
     del = Stmt();
+    putPart = Stmt();
+    delParts = Stmt();
     sqlite3_close_v2(o.db);
     return false;
   }
@@ -315,6 +464,9 @@ bool Prefs::Open(const std::string& dbPath) {
   s.path = dbPath;
   s.put = std::move(put);
   s.del = std::move(del);
+  s.putPart = std::move(putPart);
+  s.delParts = std::move(delParts);
+  s.flushedParts = std::move(o.parts);
   return true;
 }
 
@@ -375,6 +527,7 @@ bool Prefs::Save() {
     if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
     return false;
   }
+  RememberParts(s);
   s.dirty.clear();
   s.clearAll = false;
   return true;
@@ -386,8 +539,8 @@ std::optional<Prefs::Value> Prefs::ReadFlushed(const std::string& dbPath, const 
   std::optional<Value> result;
   if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
-    Stmt q(db, "SELECT type, value FROM prefs WHERE key = ?1");
-    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(q.get(), 0);
+    Stmt q(db, "SELECT key, type, value FROM prefs WHERE key = ?1");
+    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(db, q.get(), 1);
   }
   sqlite3_close_v2(db);
   return result;
