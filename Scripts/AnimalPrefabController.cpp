@@ -41,6 +41,7 @@ void AnimalPrefabController::LoadFromJSON() {
   }
   coinIdsInUse.clear();
   coinIdsCounted = 0;
+  documentWriter.Write(saveData);  // the text of the first save is then mostly made
 
   for (const AnimalData& record : saveData.animals) {
     if (record.prefabIndex < 0 || record.prefabIndex >= int(animalPrefabs.size())) {
@@ -111,7 +112,7 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 
 void AnimalPrefabController::SaveToJSON() {
   if (!saveData.coins) saveData.coins.emplace();
-  Prefs::SetString(saveKey, WriteAnimalDocument(saveData));
+  Prefs::SetString(saveKey, documentWriter.Write(saveData));
   Prefs::Save();
 }
 

@@ -40,7 +40,7 @@ struct AnimalSaveData {
   bool operator==(const AnimalSaveData&) const = default;
 };
 
-// The stored text of a document.
+// The stored text of a document (written by AnimalDocumentWriter).
 std::string WriteAnimalDocument(const AnimalSaveData& doc);
 // Reads a stored text. Text that is empty, not JSON, not an object, without an "animals" list,
 // or with a record or member of the wrong form is refused: false, `error` says what is wrong and

@@ -498,18 +498,26 @@ TEST_F(PrefsTest, LongStringsSurviveEveryKindOfEdit) {
   EXPECT_EQ(Prefs::GetString("other"), LongText(450));
 }
 
-TEST_F(PrefsTest, GrowingALongStringAtItsEndWritesLittle) {
+TEST_F(PrefsTest, ALongStringThatChangesLittleWritesLittle) {
   ASSERT_TRUE(Prefs::Open(db));
   Prefs::SetString("doc", LongText(4000));  // about 160 KB
   ASSERT_TRUE(Prefs::Save());
   const auto logSize = [&] { return std::filesystem::exists(db + "-wal") ? std::filesystem::file_size(db + "-wal") : 0; };
-  const auto before = logSize();
-  ASSERT_GT(before, 100000u);
-  Prefs::SetString("doc", LongText(4001));
-  ASSERT_TRUE(Prefs::Save());
-  EXPECT_LT(logSize() - before, 4 * (16384u + 24u)) << "a few pages, not the whole text again";
+  ASSERT_GT(logSize(), 100000u);
+  // Grown at its end, one record changed at its start, in the middle, then at its end; pieces
+  // split and merge along the way.
+  const std::string texts[] = {LongText(4001), LongText(4001, 0),    LongText(4001), LongText(4001, 2000),
+                               LongText(4001), LongText(4001, 4000), LongText(4100, 4000)};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(&text - texts);
+    const auto before = logSize();
+    Prefs::SetString("doc", text);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_LT(logSize() - before, 6 * (16384u + 24u)) << "a few pages, not the whole text again";
+    EXPECT_EQ(Flushed("doc"), std::optional<Prefs::Value>(text));
+  }
   Reopen();
-  EXPECT_EQ(Prefs::GetString("doc"), LongText(4001));
+  EXPECT_EQ(Prefs::GetString("doc"), texts[std::size(texts) - 1]);
 }
 
 // A process killed while it saves, again and again, on a copy of a store in use: whatever a
