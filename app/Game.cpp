@@ -99,6 +99,7 @@ void ShutDown(const Options& o) {
 }
 
 int RunGame(const Options& o) {
+  Log::KeepLines(!o.script.empty());  // a scenario's expectations read back the whole log
   if (!StartUp(o)) return 1;
   int status = o.headless ? RunHeadless(o) : RunWindow(o);
   ShutDown(o);
