@@ -17,6 +17,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
+#include "engine/device/Clock.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
@@ -42,6 +43,12 @@ bool StartUp(const Options& o) {
   Prefs::Open(folder + "/prefs.db");
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.
+  if (o.headless) {
+    Clock::UseFixedStart();
+  } else {
+    Clock::UseSystemClock();
+  }
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;

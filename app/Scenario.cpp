@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/device/Clock.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"joystick", {2, "nn"}},     {"focus", {1, "b"}},        {"online", {1, "b"}},
       {"expect-log", {1, "s"}},    {"expect-no-log", {1, "s"}}, {"expect-active", {2, "wb"}},
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
-      {"screenshot", {1, "s"}},    {"restart", {0, ""}},
+      {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"clock", {1, "n"}},
   };
   return m;
 }
@@ -114,6 +115,11 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
       ParseFloat(words[1], f);
       if (f < 0) return fail("wait: the time must not be negative");
     }
+    if (words[0] == "clock") {
+      float f = 0;
+      ParseFloat(words[1], f);
+      if (std::fabs(double(f)) > Clock::kMaxMoveSeconds) return fail("clock: the move must be within 100 years");
+    }
     s.commands.push_back({words[0], {words.begin() + 1, words.end()}, number});
   }
   return s;
@@ -158,6 +164,8 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.Focus(a[0] == "true");
     } else if (c.name == "online") {
       err = host.Online(a[0] == "true");
+    } else if (c.name == "clock") {
+      if (!Clock::Move(num(0))) err = "the clock cannot move that far";
     } else if (c.name == "screenshot") {
       err = host.Screenshot(a[0]);
     } else if (c.name == "expect-log") {
