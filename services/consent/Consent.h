@@ -2,13 +2,17 @@
 // The second ad network's consent module: it finds out whether the player's consent is needed
 // where the device is, loads and shows the consent form, and keeps the player's choice in the
 // data folder. Answers come at the start of a later frame, never inside the call that asked.
+// The --services plan's "consent" section scripts it: "geography" (where the device is:
+// "EEA", "NotEEA" (the default), "RegulatedUSState", "Other"), "formAvailable" (default: where
+// consent is needed), the test settings "debugGeography" and "testDeviceHashedIds", and the
+// outcomes of the subjects "update", "load" and "show" ("fill", "fail 2", "fail \"message\"",
+// "silent", "late S"; an "empty" load finds no form).
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/storage/Json.h"
 
 namespace consent {
 
@@ -57,25 +61,14 @@ struct ConsentInformation {
   static bool HasConsent();
 };
 
-// What a test asks of the module (the "consent" part of the --services plan).
-struct Plan {
-  DebugGeography geography = DebugGeography::NotEEA;  // where the device is
-  // A test setting the game passes on as its request's debug settings; never set by default.
-  std::optional<DebugSettings> debugSettings;
-  double delay = 0.5;  // seconds of real time before each answer
-  std::optional<bool> formAvailable;  // default: available where consent is needed
-  std::optional<FormError> updateError, loadError, showError;
-};
-// Reads the plan's "consent" object; false and a message on a bad value (the plan stays).
-bool ReadPlan(const Json& j, Plan& out, std::string* err);
-void Configure(Plan plan);
-const Plan& CurrentPlan();
-// The plan's debug settings for the request (a test setting), if any.
+// The plan's debug settings for the request: a test setting ("debugGeography",
+// "testDeviceHashedIds" in the plan's "consent" section), never set by default.
 std::optional<DebugSettings> TestDebugSettings();
 
-// Everything the module was asked and answered ("update", "load", "show", "choice consent"...).
+// Everything the module was asked and answered, as logged without the prefix.
 const std::vector<std::string>& Calls();
-// Forgets the plan, the state of this start and its handlers; the kept choice stays on disk.
+// Forgets the state of this start and its handlers (also when the world is emptied); the kept
+// choice stays on disk.
 void Reset();
 
 }  // namespace consent

@@ -3,6 +3,7 @@
 #include "Scripts/Ads/GDPRS.h"
 
 #include "engine/storage/DataFolder.h"
+#include "services/core/Plan.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "support/World.h"
@@ -14,18 +15,17 @@ class ConsentFormTest : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     DataFolder::SetOverride(dir.path());
-    consent::Reset();
+    services::Plan::Get().Clear();
   }
   void TearDown() override {
-    consent::Reset();
+    services::Plan::Get().Clear();
     DataFolder::Reset();
     WorldTest::TearDown();
   }
-  void Plan(const char* json) {
-    consent::Plan p;
+  // The plan's "consent" section.
+  static void Plan(const std::string& json) {
     std::string err;
-    ASSERT_TRUE(consent::ReadPlan(*JsonParse(json, nullptr), p, &err)) << err;
-    consent::Configure(p);
+    ASSERT_TRUE(services::Plan::Get().LoadText("{\"consent\":" + json + "}", &err)) << err;
   }
   // A new start: a fresh world with the form's component, run for a while.
   GDPRS* Start(double seconds = 3) {
@@ -102,7 +102,7 @@ TEST_F(ConsentFormTest, DebugGeographyComesOnlyFromTheTestSetting) {
 }
 
 TEST_F(ConsentFormTest, AnUpdateErrorLogsOnceShowsNoFormAndCountsAsNoConsent) {
-  Plan(R"({"geography":"EEA","updateError":"the consent server is unreachable"})");
+  Plan(R"({"geography":"EEA","update":{"default":"fail \"the consent server is unreachable\""}})");
   LogCapture log;
   GDPRS* g = Start();
   EXPECT_FALSE(FormUp());
@@ -115,7 +115,7 @@ TEST_F(ConsentFormTest, AnUpdateErrorLogsOnceShowsNoFormAndCountsAsNoConsent) {
 }
 
 TEST_F(ConsentFormTest, LoadAndShowErrorsEndTheFlowWithoutConsent) {
-  for (const char* plan : {R"({"geography":"EEA","loadError":7})", R"({"geography":"EEA","showError":"busy"})"}) {
+  for (const char* plan : {R"({"geography":"EEA","load":{"default":"fail 7"}})", R"({"geography":"EEA","show":{"default":"fail \"busy\""}})"}) {
     Plan(plan);
     LogCapture log;
     GDPRS* g = Start();

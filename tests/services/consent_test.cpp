@@ -3,6 +3,7 @@
 #include "services/consent/Consent.h"
 
 #include "engine/storage/DataFolder.h"
+#include "services/core/Plan.h"
 #include "engine/storage/Files.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
@@ -17,18 +18,17 @@ class ConsentTest : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     DataFolder::SetOverride(dir.path());
-    consent::Reset();
+    services::Plan::Get().Clear();
   }
   void TearDown() override {
-    consent::Reset();
+    services::Plan::Get().Clear();
     DataFolder::Reset();
     WorldTest::TearDown();
   }
-  void Plan(const char* json) {
-    consent::Plan p;
+  // The plan's "consent" section.
+  static void Plan(const std::string& json) {
     std::string err;
-    ASSERT_TRUE(ReadPlan(*JsonParse(json, nullptr), p, &err)) << err;
-    Configure(p);
+    ASSERT_TRUE(services::Plan::Get().LoadText("{\"consent\":" + json + "}", &err)) << err;
   }
   // Updates and waits for the answer; returns the error, if any.
   std::optional<FormError> Updated(RequestParameters r = {}) {
@@ -73,7 +73,7 @@ TEST_F(ConsentTest, GeographyDecidesWhetherConsentIsRequired) {
       {R"({"geography":"EEA","formAvailable":false})", std::nullopt, ConsentStatus::Required, false},
   };
   for (const auto& c : cases) {
-    consent::Reset();
+    Engine::Reset();  // a new start
     Plan(c.plan);
     RequestParameters r;
     if (c.debug) r.debugSettings = DebugSettings{*c.debug, {}};
@@ -145,39 +145,32 @@ TEST_F(ConsentTest, AFormShowsOnceAndOneAtATime) {
 }
 
 TEST_F(ConsentTest, PlannedErrorsAnswerWithTheirMessageCleaned) {
-  Plan(R"({"geography":"EEA","updateError":"no\nnetwork"})");
+  Plan(R"({"geography":"EEA","update":{"queue":["fail \"no\nnetwork\""]}})");
   LogCapture log;
   auto e = Updated();
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->Text(), "FormError(code 1): no network");
-  EXPECT_TRUE(log.Contains("[consent] consent information update failed: FormError(code 1): no network"));
+  EXPECT_EQ(e->Text(), "FormError(code 1): nonetwork");
+  EXPECT_TRUE(log.Contains("[consent] consent information update failed: FormError(code 1): nonetwork"));
   EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Unknown);
 }
 
-TEST_F(ConsentTest, BadPlanValuesAreRefusedAndChangeNothing) {
-  const char* bad[] = {
-      R"({"geography":"Mars"})",
-      R"({"debugGeography":1})",
-      R"({"testDeviceHashedIds":["33be2250b43518ccda7de426d04ee231"]})",
-      R"({"testDeviceHashedIds":"33BE2250B43518CCDA7DE426D04EE231"})",
-      R"({"delay":-1})",
-      R"({"updateError":{"code":2}})",
-      R"([])",
-  };
-  for (const char* b : bad) {
-    consent::Plan p;
-    std::string err;
-    EXPECT_FALSE(ReadPlan(*JsonParse(b, nullptr), p, &err)) << b;
-    EXPECT_FALSE(err.empty()) << b;
-    EXPECT_EQ(p.geography, DebugGeography::NotEEA) << b;
-  }
-  consent::Plan p;
-  std::string err;
-  ASSERT_TRUE(ReadPlan(*JsonParse(R"({"debugGeography":"EEA","testDeviceHashedIds":["33BE2250B43518CCDA7DE426D04EE231"]})",
-                                  nullptr),
-                       p, &err))
-      << err;
-  ASSERT_TRUE(p.debugSettings);
-  EXPECT_EQ(p.debugSettings->geography, DebugGeography::EEA);
-  EXPECT_EQ(p.debugSettings->testDeviceHashedIds.size(), 1u);
+TEST_F(ConsentTest, BadPlanValuesAreWarnedAboutAndTakeTheirDefault) {
+  Plan(R"({"geography":"Mars","debugGeography":"Moon","testDeviceHashedIds":["33be2250b43518ccda7de426d04ee231",
+          "33BE2250B43518CCDA7DE426D04EE231", 7]})");
+  LogCapture log;
+  auto d = TestDebugSettings();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->geography, DebugGeography::Disabled);
+  EXPECT_EQ(d->testDeviceHashedIds, std::vector<std::string>{"33BE2250B43518CCDA7DE426D04EE231"});
+  EXPECT_FALSE(Updated());
+  EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::NotRequired) << "the device's default";
+  EXPECT_TRUE(log.Contains("\"geography\" is not a geography: Mars"));
+  EXPECT_TRUE(log.Contains("left out: \"33be2250b43518ccda7de426d04ee231\""));
+  EXPECT_TRUE(log.Contains("left out: 7"));
+}
+
+TEST_F(ConsentTest, NoDebugSettingsWithoutTheTestSetting) {
+  EXPECT_FALSE(TestDebugSettings());
+  Plan(R"({"geography":"EEA"})");
+  EXPECT_FALSE(TestDebugSettings());
 }
