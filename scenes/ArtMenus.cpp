@@ -9,25 +9,41 @@
 namespace {
 using S = SpriteShape;
 
+// A hill across the whole 540 px width: its top is a bump of `height` over `base`, highest at
+// `peak`, `spread` wide (in widths of the screen); it reaches down to the screen's bottom.
+SpriteShape Hill(float base, float peak, float height, float spread, Color c) {
+  std::vector<Vector2> p;
+  for (float x = -270; x <= 270.5f; x += 15) {
+    float d = (x - peak) / (270 * spread);
+    p.push_back({x, base + height * std::exp(-d * d * 2.5f)});
+  }
+  p.push_back({270, -480});
+  p.push_back({-270, -480});
+  return S::Polygon(std::move(p), c);
+}
+
 // A sunny meadow, 540 x 960 (the whole screen): sky, sun, clouds, hills and the grass of the
 // game's ground with its tufts and a fence.
 void Meadow() {
   const Color grass{0.55f, 0.8f, 0.4f}, tuft{0.45f, 0.7f, 0.32f}, post{0.7f, 0.5f, 0.3f};
   std::vector<SpriteShape> s = {
       S::RoundedRect({0, 0}, {540, 960}, 0, {0.53f, 0.8f, 0.97f}),
-      S::RoundedRect({0, -60}, {540, 400}, 0, Color{1, 1, 1, 0.18f}),
-      S::Circle({185, 370}, 95, Color{1, 0.95f, 0.6f, 0.35f}),
-      S::Circle({185, 370}, 62, {1, 0.88f, 0.35f}),
+      // Paler towards the horizon.
+      S::RoundedRect({0, -130}, {540, 300}, 0, Color{1, 1, 1, 0.06f}),
+      S::RoundedRect({0, -150}, {540, 220}, 0, Color{1, 1, 1, 0.06f}),
+      S::RoundedRect({0, -170}, {540, 140}, 0, Color{1, 1, 1, 0.06f}),
+      S::Circle({160, 340}, 90, Color{1, 0.95f, 0.6f, 0.35f}),
+      S::Circle({160, 340}, 60, {1, 0.88f, 0.35f}),
   };
   // Clouds: a few puffs each.
-  for (Vector2 c : {Vector2{-150, 330}, Vector2{90, 215}, Vector2{-210, 120}}) {
+  for (Vector2 c : {Vector2{-150, 330}, Vector2{90, 215}, Vector2{-180, 120}}) {
     s.push_back(S::Ellipse({c.x, c.y - 6}, {70, 22}, Color{1, 1, 1, 0.95f}));
     s.push_back(S::Circle({c.x - 28, c.y + 8}, 26, Color{1, 1, 1, 0.95f}));
     s.push_back(S::Circle({c.x + 14, c.y + 16}, 32, Color{1, 1, 1, 0.95f}));
   }
   // Hills far away, then the meadow.
-  s.push_back(S::Ellipse({-210, -150}, {330, 170}, {0.5f, 0.76f, 0.42f}));
-  s.push_back(S::Ellipse({230, -170}, {360, 190}, {0.45f, 0.72f, 0.38f}));
+  s.push_back(Hill(-150, -20, 150, 0.9f, {0.5f, 0.76f, 0.42f}));
+  s.push_back(Hill(-140, 200, 120, 1.2f, {0.45f, 0.72f, 0.38f}));
   s.push_back(S::RoundedRect({0, -330}, {540, 300}, 0, grass));
   for (float x = -260; x <= 260; x += 52) {  // the fence along the meadow's far edge
     s.push_back(S::RoundedRect({x, -176}, {12, 44}, 4, post));
@@ -71,6 +87,13 @@ void ButtonFace() {
                                });
 }
 
+// The strip at the bottom of the menu that holds the link buttons, 540 x 160.
+void MenuBar() {
+  ArtKit::Add("MenuBar", {S::RoundedRect({0, 0}, {540, 160}, 40, {0.55f, 0.33f, 0.16f}),
+                          S::RoundedRect({0, -6}, {524, 142}, 34, {1, 0.96f, 0.86f}),
+                          S::RoundedRect({0, -80}, {540, 1}, 0, Color{0, 0, 0, 0})});
+}
+
 // The loading bar, 400 x 36, and its frame.
 void LoadingBar() {
   ArtKit::Add("MenuLoadingFill", {S::RoundedRect({0, 0}, {400, 36}, 18, {0.36f, 0.8f, 0.36f}),
@@ -98,5 +121,6 @@ void RegisterMenuArt() {
   TitleSign();
   ButtonFace();
   LoadingBar();
+  MenuBar();
   Icons();
 }

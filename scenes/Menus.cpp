@@ -37,13 +37,34 @@ Button* IconButton(Transform& parent, const std::string& name, const std::string
   Button* b = UiKit::MakeButton(parent, name, "", anchor, pos, {96, 96}, std::move(onClick), face);
   b->GetComponent<Image>()->sprite = "MenuRoundFace";
   UiKit::Picture(b->transform(), name + "Icon", icon, {0, 4}, {52, 52});
-  UiKit::Label(b->transform(), name + "Caption", caption, {0.5f, 0}, {0, -22}, {150, 30}, 20, kWhite);
+  UiKit::Label(b->transform(), name + "Caption", caption, {0.5f, 0}, {0, -20}, {150, 30}, 21, kInk);
   return b;
 }
 
+// Where the character and the animals stand on the grass.
+struct Standing {
+  const char* name;
+  const char* sprite;
+  Vector2 feet;  // from the bottom centre of the screen
+  float size;
+};
+constexpr Standing kSplashGroup[] = {
+    {"MenuDog", "AnimalDog", {-185, 300}, 130},      {"MenuCat", "AnimalCat", {175, 285}, 125},
+    {"MenuPlayer", "PlayerCharacter", {-20, 330}, 170}, {"MenuBunny", "AnimalBunny", {85, 215}, 110},
+    {"MenuChick", "AnimalChick", {-95, 190}, 90},
+};
+// On the menu they stand back, behind Play.
+constexpr Standing kMenuGroup[] = {
+    {"MenuDog", "AnimalDog", {-190, 345}, 125},       {"MenuCat", "AnimalCat", {185, 340}, 120},
+    {"MenuChick", "AnimalChick", {-105, 330}, 85},    {"MenuBunny", "AnimalBunny", {100, 325}, 100},
+    {"MenuPlayer", "PlayerCharacter", {0, 345}, 165},
+};
+
 // What both scenes show behind their panels: the meadow, the title and the animals on the grass.
-void Scenery(Transform& canvas) {
+template <size_t N>
+void Scenery(Transform& canvas, const Standing (&group)[N]) {
   RegisterMenuArt();
+  RegisterShopArt();
   RegisterAnimalArt();
   RegisterCharacterArt();
   Image* meadow = UiKit::Picture(canvas, "Meadow", "MenuMeadow", {0, 0}, {0, 0});
@@ -51,29 +72,22 @@ void Scenery(Transform& canvas) {
   r->anchorMin = {0, 0};
   r->anchorMax = {1, 1};
 
-  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -170}, {440, 200}, {0.5f, 1});
+  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -200}, {440, 200}, {0.5f, 1});
   UiKit::Label(sign->transform(), "TitleShadow", "Voice Pets", {0.5f, 0.5f}, {3, 19}, {420, 90}, 64,
                Color{0.4f, 0.22f, 0.08f, 0.8f});
   UiKit::Label(sign->transform(), "Title", "Voice Pets", {0.5f, 0.5f}, {0, 22}, {420, 90}, 64, kWhite);
 
-  struct Standing {
-    const char* name;
-    const char* sprite;
-    Vector2 pos;
-    float size;
-  };
-  for (Standing s : {Standing{"MenuDog", "AnimalDog", {-185, 300}, 130}, Standing{"MenuCat", "AnimalCat", {175, 285}, 125},
-                     Standing{"MenuPlayer", "PlayerCharacter", {-20, 330}, 170},
-                     Standing{"MenuBunny", "AnimalBunny", {85, 215}, 110},
-                     Standing{"MenuChick", "AnimalChick", {-95, 190}, 90}})
-    UiKit::Picture(canvas, s.name, s.sprite, s.pos, {s.size, s.size}, {0.5f, 0});
+  for (const Standing& s : group) {
+    Image* picture = UiKit::Picture(canvas, s.name, s.sprite, s.feet, {s.size, s.size}, {0.5f, 0});
+    picture->GetComponent<RectTransform>()->pivot = {0.5f, 0};
+  }
 }
 }  // namespace
 
 void BuildSplash() {
   SceneObject* canvas = UiKit::Canvas("Canvas");
   Transform& c = canvas->transform();
-  Scenery(c);
+  Scenery(c, kSplashGroup);
   BuildSoundManager();
 
   // The loading panel: a bar near the bottom, filling while the panel is up.
@@ -89,7 +103,8 @@ void BuildSplash() {
   loadingPanel->SetActive(false);
 
   // The game's own consent panel, until the player accepts.
-  UiKit::Modal consent = UiKit::ModalPanel(c, "ConsentPanel", "Your Privacy", {460, 600});
+  UiKit::Modal consent = UiKit::ModalPanel(c, "ConsentPanel", "Your Privacy", {460, 580});
+  consent.card->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, -75};
   UiKit::Picture(*consent.card, "ConsentIcon", "MenuIconConsent", {0, 150}, {90, 90});
   UiKit::Label(*consent.card, "ConsentText",
                "Voice Pets is free thanks to ads. To show them, we and our partners use data such as your "
@@ -131,7 +146,6 @@ constexpr Tip kTips[8] = {
 }  // namespace
 
 void BuildMainMenu() {
-  RegisterShopArt();
   RegisterRecorderArt();
   SceneObject* canvas = UiKit::Canvas("Canvas");
   Transform& c = canvas->transform();
@@ -149,16 +163,21 @@ void BuildMainMenu() {
   // The main panel: the scenery, Play, the three links and the exit button.
   SceneObject* main = UiKit::Fill(c, "MainMenuPanel");
   Transform& mt = main->transform();
-  Scenery(mt);
-  FaceButton(mt, "PlayButton", "PLAY", {0.5f, 0.5f}, {0, -60}, {320, 110}, call(&MainMenuManager::OnClickPlayBtn),
+  Scenery(mt, kMenuGroup);
+  FaceButton(mt, "PlayButton", "PLAY", {0.5f, 0}, {0, 255}, {320, 110}, call(&MainMenuManager::OnClickPlayBtn),
              kGreen, 52);
-  IconButton(mt, "PrivacyButton", "MenuIconPrivacy", "Privacy", {0.5f, 0.5f}, {-150, -220},
+  Image* bar = UiKit::Picture(mt, "MenuBar", "MenuBar", {0, 70}, {540, 160}, {0.5f, 0});
+  Transform& bt = bar->transform();
+  IconButton(bt, "PrivacyButton", "MenuIconPrivacy", "Privacy", {0.5f, 0.5f}, {-160, 22},
              call(&MainMenuManager::Privacy), kBlue);
-  IconButton(mt, "MoreGamesButton", "MenuIconMoreGames", "More Games", {0.5f, 0.5f}, {0, -220},
+  IconButton(bt, "MoreGamesButton", "MenuIconMoreGames", "More Games", {0.5f, 0.5f}, {0, 22},
              call(&MainMenuManager::MoreGame), kOrange);
-  IconButton(mt, "RateUsButton", "MenuIconRateUs", "Rate Us", {0.5f, 0.5f}, {150, -220},
+  IconButton(bt, "RateUsButton", "MenuIconRateUs", "Rate Us", {0.5f, 0.5f}, {160, 22},
              call(&MainMenuManager::RateUs), kGreen);
-  IconButton(mt, "ExitButton", "MenuIconExit", "Exit", {0, 1}, {62, -62}, call(&MainMenuManager::OnClickEixt), kRed);
+  Button* exitButton = IconButton(mt, "ExitButton", "MenuIconExit", "", {0, 1}, {50, -50},
+                                  call(&MainMenuManager::OnClickEixt), kRed);
+  exitButton->GetComponent<RectTransform>()->sizeDelta = {76, 76};
+  exitButton->transform().children()[0]->gameObject().GetComponent<RectTransform>()->sizeDelta = {42, 42};
 
   // The pre-play panels. Next goes on behind the overlay and asks for an interstitial a second
   // later: the second network's on the first panel of a pair, the mediation network's on the
