@@ -20,7 +20,9 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
+#include "services/core/Plan.h"
 
 namespace {
 
@@ -28,6 +30,21 @@ constexpr double kHeadlessStep = 1.0 / 60.0;
 
 // What the mixer played, for --audio-out; written when the run ends.
 std::unique_ptr<WavRecorder> audioOut;
+
+// The first scene, or with --start-scene the named one after the persistent objects that the
+// first scene would have built.
+bool StartScene(const Options& o) {
+  Engine& e = Engine::Get();
+  if (o.startScene.empty() || o.startScene == "Splash") return e.LoadScene(0);  // it builds them itself
+  if (!e.LoadScene(o.startScene)) {
+    std::fprintf(stderr, "voicepets: --start-scene: no scene named \"%s\"\n", o.startScene.c_str());
+    return false;
+  }
+  e.BeginBuild();
+  BuildPersistentObjects();
+  e.EndBuild();
+  return true;
+}
 
 // Everything a run sets up before its first frame.
 bool StartUp(const Options& o) {
@@ -42,6 +59,14 @@ bool StartUp(const Options& o) {
   Prefs::Open(folder + "/prefs.db");
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
+  if (!o.services.empty()) {
+    std::string err;
+    if (!services::Plan::Get().LoadFile(o.services, &err)) {
+      std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
+      return false;
+    }
+  }
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;
@@ -58,8 +83,7 @@ bool StartUp(const Options& o) {
   }
   UiDraw::Install();  // the interface in the window and in offscreen frames (screenshots)
   RegisterScenes();
-  Engine::Get().LoadScene(0);
-  return true;
+  return StartScene(o);
 }
 
 int RunHeadless(const Options& o) {

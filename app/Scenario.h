@@ -41,6 +41,11 @@ class ScenarioHost {
   virtual std::string ExpectUi(const std::string& object, const std::string& what, float value, float tolerance) = 0;
   // Whether the game has asked to quit. Once it has, no further frame runs.
   virtual bool QuitRequested() const = 0;
+  // Changes a service stand-in's plan: `service TARGET ACTION [ARGS]`.
+  virtual std::string Service(const std::string& target, const std::string& action,
+                              const std::vector<std::string>& args) = 0;
+  // timeScale NUMBER (within 0.001) or audioPause true|false.
+  virtual std::string ExpectState(const std::string& what, const std::string& value) = 0;
   // Quits cleanly and starts again at the given command index; returns only on failure.
   virtual std::string Restart(size_t nextCommand, int expectationsSoFar) = 0;
 };

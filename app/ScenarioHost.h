@@ -19,6 +19,9 @@ class HeadlessHost : public ScenarioHost {
   std::string ExpectNear(const std::string& object, float x, float y, float d) override;
   std::string ExpectUi(const std::string& object, const std::string& what, float value, float tolerance) override;
   bool QuitRequested() const override;
+  std::string Service(const std::string& target, const std::string& action,
+                      const std::vector<std::string>& args) override;
+  std::string ExpectState(const std::string& what, const std::string& value) override;
   std::string Restart(size_t nextCommand, int expectationsSoFar) override;
 
  private:

@@ -13,6 +13,7 @@
 #include "scenes/ArtCharacter.h"
 #include "scenes/ArtMenus.h"
 #include "scenes/ArtRecorder.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/ArtShop.h"
 #include "scenes/SceneSound.h"
 #include "scenes/UiKit.h"
@@ -85,6 +86,7 @@ void Scenery(Transform& canvas, const Standing (&group)[N]) {
 }  // namespace
 
 void BuildSplash() {
+  BuildPersistentObjects();  // the ad manager's object, kept for the whole run
   SceneObject* canvas = UiKit::Canvas("Canvas");
   Transform& c = canvas->transform();
   Scenery(c, kSplashGroup);

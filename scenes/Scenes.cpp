@@ -6,7 +6,7 @@
 
 void RegisterScenes() {
   Engine& e = Engine::Get();
-  e.RegisterScene("Splash", BuildSplash);
+  e.RegisterScene("Splash", BuildSplash);  // it builds the persistent objects too
   e.RegisterScene("MainMenu", BuildMainMenu);
   e.RegisterScene("Gameplay", BuildGameplay);
 }
