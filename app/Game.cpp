@@ -21,6 +21,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
 #include "scenes/Scenes.h"
+#include "services/online/RemoteConfig.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ bool StartUp(const Options& o) {
   Prefs::Open(folder + "/prefs.db");
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;
