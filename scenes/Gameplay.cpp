@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "scenes/ArtAnimals.h"
+#include "scenes/ArtCharacter.h"
 #include "scenes/ArtEmoji.h"
 #include "scenes/GameplayScene.h"
 #include "scenes/Sounds.h"
@@ -80,6 +81,10 @@ void BuildAnimals(GameplayScene& g) {
   roster->emojiManager = g.emoji;
   if (g.carryPoint) roster->animalSpawnPoint = &g.carryPoint->gameObject();
   if (g.player) roster->playerTransform = g.player;
+  // Inside the fence, with room for the character to stand beside an animal at its edge.
+  const float reach = kGroundSize / 2 - 0.5f;
+  roster->groundMin = {-reach, -reach};
+  roster->groundMax = {reach, reach};
   g.roster = roster;
 
   Ref<AnimalPrefabController> r(roster);
