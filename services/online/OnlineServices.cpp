@@ -1,5 +1,7 @@
 #include "services/online/OnlineServices.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "services/core/Plan.h"
 #include "services/core/Scheduler.h"
@@ -33,7 +35,7 @@ State& S() {
 double AnswerDelay(const char* service, const char* subject, const services::Outcome& o) {
   if (o.kind == services::Outcome::Kind::Late) return o.late;
   if (o.delay >= 0) return o.delay;
-  return services::Plan::Get().Number(service, {subject}, "delay", 0);
+  return std::max(0.0, services::Plan::Get().Number(service, {subject}, "delay", 0));
 }
 
 AsyncOp<InitResult> OnlineServices::InitializeAsync() {

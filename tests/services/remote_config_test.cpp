@@ -113,7 +113,9 @@ TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
       Service().SetSource(c.source[0] == '!' ? std::string(c.source + 1) : Write("remote.json", c.source));
       EXPECT_EQ(FetchNow(), std::vector{cached ? ConfigOrigin::Cached : ConfigOrigin::Default});
       EXPECT_EQ(Service().appConfig().GetBool("mediumad", true), !cached);
-      if (*c.warning) EXPECT_TRUE(log.Contains(c.warning));
+      if (*c.warning) {
+        EXPECT_TRUE(log.Contains(c.warning));
+      }
       EXPECT_TRUE(log.Contains(cached ? "origin cached: values from the cache" : "origin default: no usable cache"));
       EXPECT_EQ(Cache(), cached ? good : "");  // a failure never replaces the last good document
     }
@@ -175,6 +177,26 @@ TEST_F(RemoteConfigTest, ThePlanHoldsTheAnswerBackSilencesItOrFailsTheFetch) {
   Service().Reset();
   EXPECT_EQ(FetchNow(), std::vector{ConfigOrigin::Cached});
   EXPECT_TRUE(log.Contains("failed: down"));
+}
+
+TEST_F(RemoteConfigTest, ThePlansOnlineSectionsTakeOnlyTheirOwnSettings) {
+  struct Case {
+    const char* plan;
+    const char* error;  // "" when the plan is taken
+  } cases[] = {
+      {R"({"remote-config":{"delay":1.5,"fetch":{"queue":["silent"],"delay":0}}})", ""},
+      {R"({"online":{"init":{"default":"fail \"down\""}},"remote-config":{"default":"late 3"}})", ""},
+      {R"({"remote-config":{"fech":{"queue":["silent"]}}})", "remote-config.fech: not a setting"},
+      {R"({"online":{"delay":-1}})", "online: \"delay\" takes a number of seconds"},
+      {R"({"online":{"init":{"delay":"soon"}}})", "online: \"delay\" takes a number of seconds"},
+      {R"({"online":{"init":{"queue":["maybe"]}}})", "online.init.queue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    std::string err;
+    EXPECT_EQ(services::Plan::Get().LoadText(c.plan, &err), !*c.error);
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+  }
 }
 
 // A served document, fetched the way the game fetches it.
