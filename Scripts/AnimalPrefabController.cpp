@@ -126,13 +126,13 @@ void AnimalPrefabController::KeepDocumentAside(const std::string& text, const st
 
 void AnimalPrefabController::RestoreVoice(const AnimalData& record, SceneObject* animal) {
   if (record.voicePath.empty()) return;
-  if (!VoiceRecorderManager::IsVoicePath(record.voicePath)) {
-    Log::Warning("Voice of " + animal->name + " skipped: " + record.voicePath +
-                 " is not a voice file of the data folder");
+  const std::string path = VoiceRecorderManager::VoiceFileOf(record.voicePath);
+  if (path.empty()) {
+    Log::Warning("Voice of " + animal->name + " skipped: " + Fmt::Clip(record.voicePath) + " is not a voice file");
     return;
   }
-  if (!Files::Exists(record.voicePath)) return;
-  if (VoiceRecorderManager* recorder = Recorder()) StartRoutine(recorder->LoadVoice(record.voicePath, animal));
+  if (!Files::Exists(path)) return;
+  if (VoiceRecorderManager* recorder = Recorder()) StartRoutine(recorder->LoadVoice(path, animal));
 }
 
 // A kick reaction still under way would go on writing the animal's position over the carry

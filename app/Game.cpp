@@ -1,8 +1,11 @@
 #include "app/Game.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
 #include "scenes/Scenes.h"
@@ -30,17 +34,55 @@ constexpr double kHeadlessStep = 1.0 / 60.0;
 // What the mixer played, for --audio-out; written when the run ends.
 std::unique_ptr<WavRecorder> audioOut;
 
-// Everything a run sets up before its first frame.
-bool StartUp(const Options& o) {
-  if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
-    std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
-  if (!o.dataDir.empty()) DataFolder::SetOverride(o.dataDir);
-  std::string folder = DataFolder::Path();
-  if (folder.empty()) {
-    std::fprintf(stderr, "voicepets: no data folder can be made\n");
+// Whether `path` can be written, without changing it: it is opened for writing, and removed
+// again when it was made for the test.
+bool Writable(const std::string& path, std::string& err) {
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = std::strerror(errno);
     return false;
   }
-  Prefs::Open(folder + "/prefs.db");
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  return true;
+}
+
+// Everything a run sets up before its first frame; 0, or the exit status when it cannot start:
+// 2 for a setting that cannot work, 1 when the saved game cannot be used.
+int StartUp(const Options& o) {
+  if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
+    std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
+  std::string err;
+  if (!o.dataDir.empty()) {
+    if (!Files::CreateDirectories(o.dataDir, &err)) {
+      std::fprintf(stderr, "voicepets: --data-dir %s cannot be a folder: %s\n", o.dataDir.c_str(), err.c_str());
+      return 2;
+    }
+    DataFolder::SetOverride(o.dataDir);
+  }
+  if (!o.audioOut.empty() && !Writable(o.audioOut, err)) {
+    std::fprintf(stderr, "voicepets: --audio-out %s cannot be written: %s\n", o.audioOut.c_str(), err.c_str());
+    return 2;
+  }
+  std::string folder = DataFolder::Path();
+  if (!Files::CreateDirectories(folder, &err)) {
+    std::fprintf(stderr, "voicepets: no data folder can be made: %s\n", err.c_str());
+    return 1;
+  }
+  // Two games on one folder would each overwrite what the other saved.
+  if (!DataFolder::Lock(folder, &err)) {
+    std::fprintf(stderr, "voicepets: %s; only one game can run on a data folder at a time\n", err.c_str());
+    return 1;
+  }
+  // A game started on a store it cannot use would show a new game and then save over the
+  // real one.
+  if (!Prefs::Open(folder + "/prefs.db")) {
+    std::fprintf(stderr, "voicepets: the saved game in %s cannot be used (see the log above); stopping so that "
+                 "nothing of it is lost\n", folder.c_str());
+    DataFolder::Unlock();
+    return 1;
+  }
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
   online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
@@ -50,7 +92,7 @@ bool StartUp(const Options& o) {
     auto mic = MakeFileMicrophone(o.micIn, &err);
     if (!mic) {
       std::fprintf(stderr, "voicepets: --mic-in %s\n", err.c_str());
-      return false;
+      return 1;
     }
     Microphone::SetInput(std::move(mic));
   }
@@ -61,7 +103,7 @@ bool StartUp(const Options& o) {
   UiDraw::Install();  // the interface in the window and in offscreen frames (screenshots)
   RegisterScenes();
   Engine::Get().LoadScene(0);
-  return true;
+  return 0;
 }
 
 int RunHeadless(const Options& o) {
@@ -91,18 +133,26 @@ int RunHeadless(const Options& o) {
 
 }  // namespace
 
-void ShutDown(const Options& o) {
-  if (audioOut && !audioOut->WriteFile(o.audioOut))
+bool ShutDown(const Options& o) {
+  bool ok = true;
+  if (audioOut && !audioOut->WriteFile(o.audioOut)) {
     std::fprintf(stderr, "voicepets: --audio-out %s cannot be written\n", o.audioOut.c_str());
+    ok = false;
+  }
   Prefs::Save();
   Engine::Reset();
   Prefs::Close();
+  DataFolder::Unlock();
   Log::CloseFile();
+  return ok;
 }
 
 int RunGame(const Options& o) {
-  if (!StartUp(o)) return 1;
+  if (int status = StartUp(o)) {
+    Log::CloseFile();
+    return status;
+  }
   int status = o.headless ? RunHeadless(o) : RunWindow(o);
-  ShutDown(o);
+  if (!ShutDown(o) && status == 0) status = 1;
   return status;
 }

@@ -723,39 +723,41 @@ class RosterVoices : public RosterScene {
   }
 };
 
-TEST_F(RosterVoices, OnlyVoiceFilesOfTheDataFolderAreLoaded) {
+TEST_F(RosterVoices, VoicesAreLoadedByTheirNameInTheDataFolder) {
   const std::string guid = Guid::NewGuid();
   std::string upper = guid;
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  Files::CreateDirectories(DataPath() + "/sub");
+  const std::string voice = VoiceFile("animal_" + guid + ".wav");
   struct Case {
     std::string what;
     std::string path;
     bool loads;
     bool warns;
   } cases[] = {
-      {"a voice file", VoiceFile("animal_" + guid + ".wav"), true, false},
+      {"a voice file", voice, true, false},
       {"a voice file that is gone", DataPath() + "/animal_" + Guid::NewGuid() + ".wav", false, false},
       {"no voice", "", false, false},
+      {"the data folder's old place", "/old/home/.local/share/voicepets/animal_" + guid + ".wav", true, false},
+      {"a relative path", "animal_" + guid + ".wav", true, false},
       {"outside the data folder", "/etc/passwd", false, true},
-      {"in a folder below", VoiceFile("sub/animal_" + guid + ".wav"), false, true},
       {"upper-case id", VoiceFile("animal_" + upper + ".wav"), false, true},
       {"not an id", VoiceFile("animal_cat.wav"), false, true},
       {"another name", VoiceFile("recordedAudio.wav"), false, true},
-      {"a relative path", "animal_" + guid + ".wav", false, true},
+      {"a long name", std::string(100000, 'x'), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
     const std::string doc = Doc({Rec(0, 0, {3, 0, 0}, false, c.path)});
     StartWith(doc);
-    auto* voice = Animal(0)->GetComponent<AnimalVoice>();
-    for (int i = 0; i < 120 && !voice->voiceClip; ++i) Frames(1);
-    EXPECT_EQ(bool(voice->voiceClip), c.loads);
+    auto* animal = Animal(0)->GetComponent<AnimalVoice>();
+    for (int i = 0; i < 120 && !animal->voiceClip; ++i) Frames(1);
+    EXPECT_EQ(bool(animal->voiceClip), c.loads);
     if (c.loads) {
-      EXPECT_EQ(voice->voicePath, c.path);
+      EXPECT_EQ(animal->voicePath, voice);
     }
-    EXPECT_EQ(log.Contains("Voice of Cat skipped: " + c.path + " is not a voice file of the data folder"), c.warns);
+    EXPECT_EQ(log.Contains("Voice of Cat skipped: " + Fmt::Clip(c.path) + " is not a voice file"), c.warns);
+    for (const std::string& line : log.Texts()) EXPECT_LT(line.size(), 400u) << "stored values are cut in the log";
     Restart();
     Frames(1);
     EXPECT_EQ(FlushedString("ANIMAL_JSON"), doc);  // the path stays in the document
