@@ -28,6 +28,7 @@
 #include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
 #include "services/core/Plan.h"
+#include "services/online/RemoteConfig.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int StartUp(const Options& o) {
     Clock::UseSystemClock();
   }
   if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;
