@@ -1,5 +1,6 @@
 #include "Scripts/Ads/GDPRS.h"
 
+#include "Scripts/Ads/Ads_Manager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -16,6 +17,14 @@ void GDPRS::Start() {
   consent::ConsentInformation::Update(request, [self](std::optional<consent::FormError> error) {
     if (self) self->OnConsentInfoUpdated(std::move(error));
   });
+  StartRoutine(WaitForAnswer());
+}
+
+Routine GDPRS::WaitForAnswer() {
+  co_await RealSeconds{kAnswerWaitSeconds};
+  if (answered_ || formUp_) co_return;  // a player reading the form is not kept waiting for
+  Log::Warning("The consent information did not come in time; ads go on without consent");
+  Tell(false);
 }
 
 void GDPRS::OnConsentInfoUpdated(std::optional<consent::FormError> error) {
@@ -48,6 +57,7 @@ void GDPRS::OnLoadConsentForm(consent::FormRef consentForm, std::optional<consen
   const auto status = consent::ConsentInformation::GetConsentStatus();
   if (status == consent::ConsentStatus::Required && shows_ < kMaxShowsPerStart) {
     ++shows_;
+    formUp_ = true;
     Ref<GDPRS> self(this);
     _consentForm->Show([self](std::optional<consent::FormError> e) {
       if (self) self->OnShowForm(std::move(e));
@@ -58,6 +68,7 @@ void GDPRS::OnLoadConsentForm(consent::FormRef consentForm, std::optional<consen
 }
 
 void GDPRS::OnShowForm(std::optional<consent::FormError> error) {
+  formUp_ = false;
   if (error) {
     Log::Error(error->Text());
     EndFlow(consent::ConsentInformation::HasConsent());
@@ -69,6 +80,12 @@ void GDPRS::OnShowForm(std::optional<consent::FormError> error) {
 void GDPRS::EndFlow(bool given) {
   if (flowEnded_) return;
   flowEnded_ = true;
-  consentGiven_ = given;
   Log::Info("Consent flow ended: consent given " + Fmt::Bool(given));
+  Tell(given);
+}
+
+void GDPRS::Tell(bool given) {
+  answered_ = true;
+  consentGiven_ = given;
+  if (auto* ads = gameObject().GetComponent<Ads_Manager>()) ads->ConsentFlowEnded(given);
 }

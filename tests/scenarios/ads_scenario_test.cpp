@@ -21,7 +21,9 @@ class AdsScenario : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AdsScenario, Passes) {
   TempDir data, io;
+  // No app-open ad at the first open here: these scenarios are about other ads.
   std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
+                                "--services", Scenario("no_app_open.json"),
                                 "--script", Scenario(GetParam().script), "--screenshot", io.path + "/last.png"};
   args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
   const auto old = std::filesystem::current_path();
@@ -52,7 +54,8 @@ std::vector<std::string> Lines(const std::string& path) {
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   TempDir data, io;
   const std::string plan = io.path + "/plan.json";
-  std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}}})";
+  std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}, "appopen": {"default": "silent"}},
+                        "admob": {"appopen": {"default": "silent"}}})";
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(io.path);
   RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
