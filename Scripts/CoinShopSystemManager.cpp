@@ -1,5 +1,7 @@
 #include "Scripts/CoinShopSystemManager.h"
 
+#include "Scripts/Ads/Ads_Manager.h"
+
 #include "Scripts/CoinManager.h"
 #include "Scripts/GlobleData.h"
 #include "Scripts/PlayerController.h"
@@ -7,6 +9,7 @@
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Image.h"
@@ -38,9 +41,8 @@ void AfterPurchase() {
 void CoinShopSystemManager::Awake() { LoadData(); }
 
 void CoinShopSystemManager::Start() {
-  // The rewarded unlock goes through the ad manager when a loaded object carries one. This
-  // build has no ads yet, so there is none to find and the unlock button does nothing.
-  ads_Manager = nullptr;
+  // The rewarded unlock goes through the ad manager, when a loaded object carries one.
+  ads_Manager = FindObjectOfType<Ads_Manager>();
   DisableUIPanel();
 }
 
@@ -114,7 +116,7 @@ void CoinShopSystemManager::CloseIAPCoinsPanel() { Show(iAPCoinsPanel, false); }
 
 void CoinShopSystemManager::OnClickRewardedUnlockShopItem() {
   if (!ads_Manager) return;
-  // Reached only once an ad manager is part of the game; GiveShopItemReward is its reward.
+  ads_Manager->ShowRewardedVideo(Ads_Manager::RewardUserDelegate(this, [this] { GiveShopItemReward(); }));
 }
 
 void CoinShopSystemManager::GiveShopItemReward() {
