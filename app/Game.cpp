@@ -27,6 +27,7 @@
 #include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
 #include "services/core/Plan.h"
+#include "services/online/RemoteConfig.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int StartUp(const Options& o) {
   }
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
   if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
