@@ -12,28 +12,16 @@
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
 #include "scenes/ArtEmoji.h"
 #include "scenes/GameplayScene.h"
-#include "scenes/Sounds.h"
+#include "scenes/SceneSound.h"
 #include "scenes/UiKit.h"
 
 namespace {
-constexpr float kMusicVolume = 0.35f;
-
-AudioSource* Music(Transform& parent, const char* name, const char* clip) {
-  auto* o = SceneObject::Create(name, &parent);
-  auto* source = o->AddComponent<AudioSource>();
-  source->clip = Sounds::Get(clip);
-  source->loop = true;
-  source->volume = kMusicVolume;
-  return source;
-}
-
 void BuildServices(GameplayScene& g) {
   g.registry = SceneObject::Create("ReferenceManager")->AddComponent<ReferenceManager>();
 
@@ -45,25 +33,7 @@ void BuildServices(GameplayScene& g) {
   g.wallet->coinText = UiKit::Label(pill->transform(), "CoinText", "0", {0.5f, 0.5f}, {20, 0}, {130, 56}, 34,
                                     Color::white());
 
-  // Sound: the three music sources (each scene plays its own) and the effects source.
-  auto* soundObject = SceneObject::Create("SoundManager");
-  Transform& st = soundObject->transform();
-  SoundManager* sound = soundObject->AddComponent<SoundManager>();
-  sound->splashSound = Music(st, "SplashMusic", "MusicSplash");
-  sound->mainMainSound = Music(st, "MainMenuMusic", "MusicMenu");
-  sound->gameplaySound = Music(st, "GameplayMusic", "MusicGameplay");
-  sound->sfxSource = SceneObject::Create("SfxSource", &st)->AddComponent<AudioSource>();
-  sound->clickNextSound = Sounds::Get("ClickNext");
-  sound->clickBackSound = Sounds::Get("ClickBack");
-  sound->shuffleSound = Sounds::Get("ShuffleTick");
-  sound->shuffleResultSound = Sounds::Get("ShuffleResult");
-  sound->coinCollectSound = Sounds::Get("Coin");
-  sound->recordStartSound = Sounds::Get("RecordStart");
-  sound->recordEndSound = Sounds::Get("RecordEnd");
-  sound->unlockAnimalSound = Sounds::Get("UnlockAnimal");
-  sound->buyAnimalSound = Sounds::Get("BuyAnimal");
-  sound->playerFootstepSound = Sounds::Get("Footstep");
-  g.sound = sound;
+  g.sound = BuildSoundManager();
 
   // Emoji bubbles over the free animals (the character's jump uses its pictures too).
   g.emoji = SceneObject::Create("AnimalEmojiManager")->AddComponent<AnimalEmojiManager>();

@@ -15,8 +15,7 @@
 #include "scenes/UiKit.h"
 
 namespace {
-constexpr Color kTitle{0.45f, 0.25f, 0.1f};
-constexpr Color kDim{0, 0, 0, 0.45f};
+constexpr Color kTitle = UiKit::kTitleInk;
 
 // A zone of the world that opens shop `index` after the fill bar.
 SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite, int index) {
@@ -32,21 +31,8 @@ SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite, int i
   return z;
 }
 
-// A centred card over a dimmed screen; the dimming catches the pointer so nothing behind the
-// panel can be pressed. `root` (named `name`) is what shows and hides, `card` holds the content.
-struct Modal {
-  SceneObject* root;
-  Transform* card;
-};
-Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title) {
-  Image* dim = UiKit::Fill(canvas, name)->AddComponent<Image>();
-  dim->color = kDim;
-  Image* card =
-      UiKit::Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, {440, 560}, Color::white());
-  card->sprite = "ShopPanel";
-  UiKit::Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {400, 60}, 34, kTitle);
-  return {&dim->gameObject(), &card->transform()};
-}
+using UiKit::Modal;
+using UiKit::ModalPanel;
 
 }  // namespace
 
