@@ -1,12 +1,14 @@
 // The gameplay scene. This builder makes the screen and the services (registry, wallet, sound,
-// emoji bubbles), lets the character's part make the character and its carry point, makes the
-// animals' roster, lets the recorder's and the shop's parts make theirs, and last wires the
-// registry to what the parts made.
+// emoji bubbles), lets the hub's part make its buttons and labels, lets the character's part
+// make the character and its carry point, makes the animals' roster, lets the recorder's and the
+// shop's parts make theirs, adds the hub's overlays and last wires the registry to what the
+// parts made.
 #include "Scripts/AnimalEmojiManager.h"
 #include "Scripts/AnimalPickController.h"
 #include "Scripts/AnimalPrefabController.h"
 #include "Scripts/CoinManager.h"
 #include "Scripts/CoinShopSystemManager.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/ReferenceManager.h"
@@ -66,14 +68,14 @@ void BuildAnimals(GameplayScene& g) {
 
 void WireRegistry(GameplayScene& g) {
   ReferenceManager& r = *g.registry;
-  // The gameplay hub (home button, coin reward) joins the scene with its own builder.
+  r.gameManager = g.hub;
   r.voiceRecorderManager = g.recorder;
   r.playerController = g.playerController;
   r.randomImageSelector = g.shuffle;
   r.animalPrefabController = g.roster;
   r.coinShopSystemManager = g.shop;
-  if (!g.recorder || !g.playerController || !g.shuffle || !g.roster || !g.shop)
-    Log::Error("The gameplay scene is missing one of its main parts (recorder, character, shuffle, roster, shop)");
+  if (!g.hub || !g.recorder || !g.playerController || !g.shuffle || !g.roster || !g.shop)
+    Log::Error("The gameplay scene is missing one of its main parts (hub, recorder, character, shuffle, roster, shop)");
 }
 }  // namespace
 
@@ -81,10 +83,12 @@ void BuildGameplay() {
   GameplayScene g;
   g.canvas = UiKit::Canvas("Canvas");
   BuildServices(g);
+  BuildHub(g);
   BuildCharacter(g);
   BuildAnimals(g);
   BuildRecorder(g);
   BuildShop(g);
+  BuildHubOverlays(g);
   WireRegistry(g);
   Log::Info("Gameplay scene ready");
 }
