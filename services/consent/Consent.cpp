@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
@@ -13,6 +12,7 @@
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
 #include "services/core/Text.h"
+#include "services/core/WorldReset.h"
 
 namespace consent {
 namespace {
@@ -36,17 +36,9 @@ services::ServiceLog& Record() {
 }
 
 // Forgets this start whenever the world is emptied.
-struct ResetSystem : EngineSystem {
-  void Reset() override { consent::Reset(); }
-};
-
 State& S() {
   static State s;
-  static bool registered = [] {
-    static ResetSystem system;
-    Engine::Get().AddSystem(&system);
-    return true;
-  }();
+  static bool registered = (services::OnWorldReset(&consent::Reset), true);
   (void)registered;
   return s;
 }

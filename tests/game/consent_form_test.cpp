@@ -2,31 +2,13 @@
 // counted as no consent, and a form closed without a choice back once only.
 #include "Scripts/Ads/GDPRS.h"
 
-#include "engine/storage/DataFolder.h"
-#include "services/core/Plan.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
-#include "support/World.h"
-#include "../engine/storage_temp_dir.h"
+#include "support/ConsentWorld.h"
 
 namespace {
-class ConsentFormTest : public WorldTest {
+class ConsentFormTest : public ConsentWorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    DataFolder::SetOverride(dir.path());
-    services::Plan::Get().Clear();
-  }
-  void TearDown() override {
-    services::Plan::Get().Clear();
-    DataFolder::Reset();
-    WorldTest::TearDown();
-  }
-  // The plan's "consent" section.
-  static void Plan(const std::string& json) {
-    std::string err;
-    ASSERT_TRUE(services::Plan::Get().LoadText("{\"consent\":" + json + "}", &err)) << err;
-  }
   // A new start: a fresh world with the form's component, run for a while.
   GDPRS* Start(double seconds = 3) {
     Engine::Reset();
@@ -45,7 +27,6 @@ class ConsentFormTest : public WorldTest {
     ASSERT_TRUE(b) << button;
     ASSERT_TRUE(b->Press()) << button;
   }
-  TempDir dir;
 };
 }  // namespace
 

@@ -27,10 +27,7 @@ TEST_P(AdsScenario, Passes) {
                                 "--services", Scenario("no_app_open.json"),
                                 "--script", Scenario(GetParam().script), "--screenshot", io.path + "/last.png"};
   args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(io.path);  // screenshots named in the scenario land here
-  RunResult r = RunProgram(args);
-  std::filesystem::current_path(old);
+  RunResult r = RunProgram(args, io.path);  // screenshots named in the scenario land there
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
 }
@@ -50,11 +47,9 @@ TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   const std::string plan = io.path + "/plan.json";
   std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}, "appopen": {"default": "silent"}},
                         "admob": {"appopen": {"default": "silent"}}})";
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(io.path);
   RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
-                            "--services", plan, "--script", Scenario("camp_rewarded.scn")});
-  std::filesystem::current_path(old);
+                            "--services", plan, "--script", Scenario("camp_rewarded.scn")},
+                           io.path);
   ASSERT_EQ(r.status, 0) << r.err;
   auto analytics = ReadLines(data.path + "/analytics.jsonl");
   auto attribution = ReadLines(data.path + "/attribution.jsonl");

@@ -37,13 +37,6 @@ class InFolder {
   std::filesystem::path old_;
 };
 
-bool IsPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path) > 1000;
-}
-
 TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   TempDir data, io;
   const std::string mic = WriteVoice(io.path);

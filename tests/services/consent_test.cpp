@@ -2,34 +2,16 @@
 // and the plan's consent settings.
 #include "services/consent/Consent.h"
 
-#include "engine/storage/DataFolder.h"
-#include "services/core/Plan.h"
 #include "engine/storage/Files.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
-#include "support/World.h"
-#include "../engine/storage_temp_dir.h"
+#include "support/ConsentWorld.h"
 
 using namespace consent;
 
 namespace {
-class ConsentTest : public WorldTest {
+class ConsentTest : public ConsentWorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    DataFolder::SetOverride(dir.path());
-    services::Plan::Get().Clear();
-  }
-  void TearDown() override {
-    services::Plan::Get().Clear();
-    DataFolder::Reset();
-    WorldTest::TearDown();
-  }
-  // The plan's "consent" section.
-  static void Plan(const std::string& json) {
-    std::string err;
-    ASSERT_TRUE(services::Plan::Get().LoadText("{\"consent\":" + json + "}", &err)) << err;
-  }
   // Updates and waits for the answer; returns the error, if any.
   std::optional<FormError> Updated(RequestParameters r = {}) {
     bool done = false;
@@ -53,7 +35,6 @@ class ConsentTest : public WorldTest {
     for (int i = 0; i < 600 && !done; ++i) Frame();
     return form;
   }
-  TempDir dir;
 };
 }  // namespace
 
