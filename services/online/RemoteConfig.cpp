@@ -107,9 +107,9 @@ std::string RuntimeConfig::GetString(const std::string& key, const std::string& 
 RemoteConfigService& RemoteConfigService::Instance() {
   // Never destroyed: a fetch thread may still be winding down while the program exits.
   static RemoteConfigService* s = [] {
-    auto* service = new RemoteConfigService;
-    Engine::Get().AddSystem(new ResetWithTheWorld);
-    return service;
+    static ResetWithTheWorld* resetter = new ResetWithTheWorld;
+    Engine::Get().AddSystem(resetter);
+    return new RemoteConfigService;
   }();
   return *s;
 }

@@ -52,9 +52,10 @@ class RemoteConfigTest : public WorldTest {
   // Asks for a fetch and steps frames until it completes (or `seconds` have passed).
   std::vector<ConfigOrigin> FetchNow(double seconds = 1.5) {
     std::vector<ConfigOrigin> got;
-    Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
+    auto token = Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
     Service().FetchConfigs(Empty{}, Empty{});
     for (double end = Time::realtimeSinceStartup + seconds; got.empty() && Time::realtimeSinceStartup < end;) Frame();
+    Service().FetchCompleted.Remove(token);
     return got;
   }
 
