@@ -10,6 +10,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/ReferenceManager.h"
+#include "Scripts/SaveWarning.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/audio/AudioSource.h"
@@ -44,6 +45,16 @@ void BuildServices(GameplayScene& g) {
   icon->sprite = kCoinSprite;
   g.wallet->coinText = UiKit::Label(pill->transform(), "CoinText", "0", {0.5f, 0.5f}, {20, 0}, {130, 56}, 34,
                                     Color::white());
+
+  // Told while the game cannot save, under the balance and over every panel.
+  SceneObject* top = UiKit::Canvas("NoticeCanvas", 10);
+  Image* notice = UiKit::Panel(top->transform(), "SaveNotice", {0.5f, 1}, {0, -122}, {440, 52},
+                               {0.72f, 0.16f, 0.14f, 0.95f});
+  notice->raycastTarget = false;
+  UiKit::Label(notice->transform(), "SaveNoticeText", "Progress is not being saved", {0.5f, 0.5f}, {0, 0},
+               {420, 44}, 26, Color::white());
+  SceneObject::Create("SaveWarning")->AddComponent<SaveWarning>()->notice = &notice->gameObject();
+  notice->gameObject().SetActive(false);
 
   // Sound: the three music sources (each scene plays its own) and the effects source.
   auto* soundObject = SceneObject::Create("SoundManager");

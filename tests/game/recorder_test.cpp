@@ -576,6 +576,33 @@ TEST_F(RecorderTest, ASeededRunNeverReusesTheNameOfAnEarlierVoice) {
   EXPECT_EQ(VoiceFiles().size(), 2u);
 }
 
+TEST_F(RecorderTest, AVoiceWhosePathCannotBeSavedIsReportedAsNotSaved) {
+  const ClipRef old = AudioClip::Create("Old", 100, 1, kRate);
+  const std::string oldPath = data.path + "/animal_0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.wav";
+  animals[0]->voiceClip = old;
+  animals[0]->voicePath = oldPath;
+  roster->saveData.animals[0].voicePath = oldPath;
+  ASSERT_TRUE(roster->SaveToJSON());
+  Press("RecordStartButton");
+  Seconds(0.5);
+  Press("RecordPauseButton");
+  LogCapture log;
+  Prefs::SimulateFailure(true);
+  Press("RecordConfirmButton");
+  Prefs::SimulateFailure(false);
+  EXPECT_TRUE(log.Contains("Voice not saved: the game cannot save right now"));
+  EXPECT_FALSE(log.Contains("Voice saved correctly"));
+  EXPECT_TRUE(VoiceFiles().empty()) << "the file the store could not name is removed";
+  EXPECT_EQ(animals[0]->voiceClip, old);
+  EXPECT_EQ(animals[0]->voicePath, oldPath);
+  ExpectRestored();
+  // What the store saves once it can is the old voice's path.
+  ASSERT_TRUE(Prefs::Save());
+  AnimalSaveData d;
+  ASSERT_TRUE(ReadAnimalDocument(std::get<std::string>(*Prefs::ReadFlushed(data.path + "/prefs.db", "ANIMAL_JSON")), d));
+  EXPECT_EQ(d.animals[0].voicePath, oldPath);
+}
+
 // ---- loading saved voices ----
 
 class LoadVoiceTest : public RecorderTest {
