@@ -1,5 +1,7 @@
 #include "Scripts/CoinShopSystemManager.h"
 
+#include "Scripts/Ads/Ads_Manager.h"
+
 #include "Scripts/CoinManager.h"
 #include "Scripts/GlobleData.h"
 #include "Scripts/PlayerController.h"
@@ -7,6 +9,7 @@
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/storage/Prefs.h"
@@ -54,9 +57,8 @@ void Refuse(const std::string& what) {
 void CoinShopSystemManager::Awake() { LoadData(); }
 
 void CoinShopSystemManager::Start() {
-  // The rewarded unlock goes through the ad manager when a loaded object carries one. This
-  // build has no ads yet, so there is none to find and the unlock button does nothing.
-  ads_Manager = nullptr;
+  // The rewarded unlock goes through the ad manager, when a loaded object carries one.
+  ads_Manager = FindObjectOfType<Ads_Manager>();
   DisableUIPanel();
   if (GlobleData::PendingAnimals() > 0) StartRoutine(FinishPaidPurchase());
 }
@@ -152,7 +154,7 @@ void CoinShopSystemManager::CloseIAPCoinsPanel() { Show(iAPCoinsPanel, false); }
 
 void CoinShopSystemManager::OnClickRewardedUnlockShopItem() {
   if (!ads_Manager) return;
-  // Reached only once an ad manager is part of the game; GiveShopItemReward is its reward.
+  ads_Manager->ShowRewardedVideo(Ads_Manager::RewardUserDelegate(this, [this] { GiveShopItemReward(); }));
 }
 
 void CoinShopSystemManager::GiveShopItemReward() {

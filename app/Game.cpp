@@ -24,7 +24,10 @@
 #include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
+#include "services/core/Plan.h"
+#include "services/online/RemoteConfig.h"
 
 namespace {
 
@@ -32,6 +35,21 @@ constexpr double kHeadlessStep = 1.0 / 60.0;
 
 // What the mixer played, for --audio-out; written when the run ends.
 std::unique_ptr<WavRecorder> audioOut;
+
+// The first scene, or with --start-scene the named one after the persistent objects that the
+// first scene would have built.
+bool StartScene(const Options& o) {
+  Engine& e = Engine::Get();
+  if (o.startScene.empty() || o.startScene == "Splash") return e.LoadScene(0);  // it builds them itself
+  if (!e.LoadScene(o.startScene)) {
+    std::fprintf(stderr, "voicepets: --start-scene: no scene named \"%s\"\n", o.startScene.c_str());
+    return false;
+  }
+  e.BeginBuild();
+  BuildPersistentObjects();
+  e.EndBuild();
+  return true;
+}
 
 // Whether `path` can be written, without changing it: it is opened for writing, and removed
 // again when it was made for the test.
@@ -53,6 +71,10 @@ int StartUp(const Options& o) {
   if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
     std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
   std::string err;
+  if (!o.services.empty() && !services::Plan::Get().LoadFile(o.services, &err)) {
+    std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
+    return 2;
+  }
   if (!o.dataDir.empty()) {
     if (!Files::CreateDirectories(o.dataDir, &err)) {
       std::fprintf(stderr, "voicepets: --data-dir %s cannot be a folder: %s\n", o.dataDir.c_str(), err.c_str());
@@ -84,6 +106,8 @@ int StartUp(const Options& o) {
   }
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
+  if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;
@@ -100,7 +124,11 @@ int StartUp(const Options& o) {
   }
   UiDraw::Install();  // the interface in the window and in offscreen frames (screenshots)
   RegisterScenes();
-  Engine::Get().LoadScene(0);
+  if (!StartScene(o)) {
+    Prefs::Close();
+    DataFolder::Unlock();
+    return 2;
+  }
   return 0;
 }
 

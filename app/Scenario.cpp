@@ -15,6 +15,7 @@ namespace {
 struct Shape {
   int args;
   const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word
+  bool more = false;  // further text arguments may follow
 };
 
 const std::map<std::string, Shape>& Shapes() {
@@ -24,6 +25,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"expect-log", {1, "s"}},    {"expect-no-log", {1, "s"}}, {"expect-active", {2, "wb"}},
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
       {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"store-fails", {1, "b"}},
+      {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
   };
   return m;
 }
@@ -87,9 +89,9 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
     auto it = Shapes().find(words[0]);
     if (it == Shapes().end()) return fail("unknown command \"" + words[0] + "\"");
     const Shape& shape = it->second;
-    if (int(words.size()) - 1 != shape.args)
-      return fail(words[0] + " takes " + std::to_string(shape.args) + " argument" + (shape.args == 1 ? "" : "s") +
-                  ", got " + std::to_string(words.size() - 1));
+    if (int(words.size()) - 1 != shape.args && !(shape.more && int(words.size()) - 1 > shape.args))
+      return fail(words[0] + " takes " + (shape.more ? "at least " : "") + std::to_string(shape.args) + " argument" +
+                  (shape.args == 1 ? "" : "s") + ", got " + std::to_string(words.size() - 1));
     for (int a = 0; a < shape.args; ++a) {
       const std::string& w = words[size_t(a) + 1];
       float f;
@@ -109,6 +111,12 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
           break;
         default: break;
       }
+    }
+    if (words[0] == "expect-state") {
+      float f = 0;
+      if (words[1] == "timeScale" ? !ParseFloat(words[2], f)
+                                  : words[1] != "audioPause" || (words[2] != "true" && words[2] != "false"))
+        return fail("expect-state takes timeScale NUMBER or audioPause true|false");
     }
     if (words[0] == "wait") {
       float f = 0;
@@ -186,6 +194,10 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.ExpectPref(a[0], a[1]);
     } else if (c.name == "expect-near") {
       err = host.ExpectNear(a[0], num(1), num(2), num(3));
+    } else if (c.name == "service") {
+      err = host.Service(a[0], a[1], {a.begin() + 2, a.end()});
+    } else if (c.name == "expect-state") {
+      err = host.ExpectState(a[0], a[1]);
     } else if (c.name == "restart") {
       err = host.Restart(i + 1, expectations);
     }

@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <variant>
 
 #include "app/Game.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+#include "services/core/Plan.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -91,6 +95,22 @@ std::string HeadlessHost::ExpectNear(const std::string& object, float x, float y
   float dist = Vector2::Distance({p.x, p.y}, {x, y});
   if (dist <= d) return {};
   return "\"" + object + "\" is at " + Fmt::Vec(Vector2{p.x, p.y}) + ", " + Fmt::F2(dist) + " away";
+}
+
+std::string HeadlessHost::Service(const std::string& target, const std::string& action,
+                                  const std::vector<std::string>& args) {
+  return services::Plan::Get().Command(target, action, args);
+}
+
+std::string HeadlessHost::ExpectState(const std::string& what, const std::string& value) {
+  if (what == "audioPause") {
+    const std::string is = AudioListener::pause ? "true" : "false";
+    return is == value ? std::string() : "the audio pause is " + is;
+  }
+  float want = 0;
+  std::from_chars(value.data(), value.data() + value.size(), want);
+  if (std::fabs(Time::timeScale - want) <= 0.001f) return {};
+  return "the time scale is " + Fmt::Float(Time::timeScale);
 }
 
 std::string HeadlessHost::Restart(size_t nextCommand, int expectationsSoFar) {

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/GameplayScene.h"
 
 namespace {
@@ -18,7 +19,10 @@ void Placeholder(const char* name, int next) {
 
 void RegisterScenes() {
   Engine& e = Engine::Get();
-  e.RegisterScene("Splash", [] { Placeholder("Splash", 1); });
+  e.RegisterScene("Splash", [] {
+    BuildPersistentObjects();
+    Placeholder("Splash", 1);
+  });
   e.RegisterScene("MainMenu", [] { Placeholder("MainMenu", 2); });
   e.RegisterScene("Gameplay", BuildGameplay);
 }

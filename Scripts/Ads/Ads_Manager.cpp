@@ -1,6 +1,18 @@
 #include "Scripts/Ads/Ads_Manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/Application.h"
+#include "engine/storage/Prefs.h"
+#include "services/analytics/Analytics.h"
+#include "services/attribution/Attribution.h"
+#include "services/core/Text.h"
 
 Ads_Manager::Ads_Manager() = default;
 
@@ -8,18 +20,126 @@ Ads_Manager::Ads_Manager() = default;
 // Lifecycle and mediation start-up
 // ============================================================================================
 
-void Ads_Manager::Awake() {}
-void Ads_Manager::Start() {}
-void Ads_Manager::OnDisable() {}
-void Ads_Manager::OnDestroy() {}
-void Ads_Manager::InitializeMaxlovin() {}
-void Ads_Manager::LoadAllAds() {}
-void Ads_Manager::DestroyBannerAd() {}
-void Ads_Manager::SetBannerPos(BannerPos) {}
-void Ads_Manager::SetUserConsent(bool) {}
-void Ads_Manager::OnSdkInitialized(const mediation::SdkConfiguration&) {}
-bool Ads_Manager::Online() const { return false; }
-void Ads_Manager::ForgetHandlers() {}
+namespace {
+// The second network's position of the same name; nullopt outside the enumeration.
+std::optional<admob::AdPosition> ToAdmobPosition(BannerPos pos) {
+  switch (pos) {
+    case BannerPos::Top: return admob::AdPosition::Top;
+    case BannerPos::TopLeft: return admob::AdPosition::TopLeft;
+    case BannerPos::TopRight: return admob::AdPosition::TopRight;
+    case BannerPos::Bottom: return admob::AdPosition::Bottom;
+    case BannerPos::BottomLeft: return admob::AdPosition::BottomLeft;
+    case BannerPos::BottomRight: return admob::AdPosition::BottomRight;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+void Ads_Manager::Awake() {
+  Screen::sleepTimeout = -1;  // the screen stays on while the game runs
+  if (instance && instance.get() != this) {
+    Destroy(&gameObject());
+  } else {
+    instance = this;
+    DontDestroyOnLoad(&gameObject());
+  }
+  if (Application::systemMemorySize() > 1024) {
+    Log::Info("VQ >> System Memory is greater than 1024, Showing Ads");
+    adsStatus = AdType::Ads;
+  } else {
+    Log::Info("VQ >> System Memory is less than or equal to 1024, Not Showing Ads");
+    adsStatus = AdType::NoAds;
+  }
+  switch (_AdmobBannerSize) {
+    case BannerSize::Small: bannerSize = admob::AdSize::Banner(); break;
+    case BannerSize::Smart: bannerSize = admob::AdSize::SmartBanner(); break;
+    case BannerSize::LeaderBoard: bannerSize = admob::AdSize::Leaderboard(); break;
+    case BannerSize::Adaptive: bannerSize = admob::AdSize::AnchoredAdaptive(Screen::width); break;
+  }
+  SetBannerPos(_AdmobBannerPos);
+  RegisterMethod("LoadInterstitial", [this] { LoadInterstitial(); });
+  RegisterMethod("LoadRewardedVideo", [this] { LoadRewardedVideo(); });
+}
+
+void Ads_Manager::Start() {
+  DontDestroyOnLoad(&gameObject());
+  instance = this;
+  OppenApp_Not_Shown = false;
+  InitializeMaxlovin();
+}
+
+void Ads_Manager::OnDisable() {
+  DestroyBannerAd();
+  isSmallBannerLoaded = false;
+  smallBannerStatus = AdLoadingStatus::NotLoaded;
+}
+
+void Ads_Manager::OnDestroy() { ForgetHandlers(); }
+
+void Ads_Manager::InitializeMaxlovin() {
+  // The SDK hears what the player answered: consent comes from the game's consent panel or
+  // from the consent form, never before.
+  consentGiven = consentGiven || Prefs::GetInt("Consent_Check") == 1;
+  mediation::Sdk::SetHasUserConsent(consentGiven);
+  Log::Info("Initial Max AppLovin");
+  Attach(mediation::Callbacks::OnSdkInitializedEvent, &Ads_Manager::OnSdkInitialized);
+  mediation::Sdk::SetSdkKey(MaxSdkKey);
+  mediation::Sdk::InitializeSdk();
+}
+
+void Ads_Manager::SetUserConsent(bool consent) {
+  if (consent == consentGiven) return;
+  consentGiven = consent;
+  mediation::Sdk::SetHasUserConsent(consent);
+}
+
+void Ads_Manager::OnSdkInitialized(const mediation::SdkConfiguration&) {
+  Log::Info("InitSuccess");
+  // The handlers are attached even when offline at this moment, so that ads work once the
+  // network is back; each load and show keeps its own online gate.
+  if (!isAdmobBanner) {
+    InitializeSmallBanner();
+    if (isDoubleBannerBanner) InitializeSmallBanner2();
+  }
+  if (!isAdmobAppOpen) InitializeAppOppen();
+  InitializeMediumBanner();
+  InitializeInterstitialAds();
+  InitializeRewardedAds();
+}
+
+void Ads_Manager::LoadAllAds() {
+  if (!isAdmobBanner) {
+    LoadSmallBanner();
+    if (isDoubleBannerBanner) LoadSmallBanner2();
+  }
+  if (!isAdmobAppOpen) LoadAppOpen();
+  LoadMediumBanner();
+  LoadInterstitial();
+  InitializeAdmob();
+}
+
+void Ads_Manager::DestroyBannerAd() {
+  if (!banner) return;
+  Log::Info("VQ >> Admob:smallBanner : Destroyed");
+  banner.reset();  // the view leaves the screen with its last owner
+}
+
+void Ads_Manager::SetBannerPos(BannerPos Pos) {
+  if (auto p = ToAdmobPosition(Pos)) AdmobBannerPos = *p;
+}
+
+bool Ads_Manager::Online() const {
+  return Application::internetReachability() != NetworkReachability::NotReachable;
+}
+
+bool Ads_Manager::Remote(bool RemoteConfigurationSetting::*flag) const {
+  return remoteSetting && (*remoteSetting).*flag;
+}
+
+void Ads_Manager::ForgetHandlers() {
+  for (auto& detach : detach_) detach();
+  detach_.clear();
+}
 
 // ============================================================================================
 // Mediation banners and medium rectangle
@@ -54,26 +174,176 @@ void Ads_Manager::OnMRecAdClickedEvent(const std::string&, const mediation::AdIn
 // Mediation interstitial and rewarded video
 // ============================================================================================
 
-void Ads_Manager::InitializeInterstitialAds() {}
-void Ads_Manager::InitializeRewardedAds() {}
-void Ads_Manager::LoadInterstitial() {}
-void Ads_Manager::ShowInterstitial() {}
-void Ads_Manager::LoadRewardedVideo() {}
-void Ads_Manager::ShowRewardedVideo(RewardUserDelegate) {}
-void Ads_Manager::OnInterstitialLoadedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnInterstitialFailedEvent(const std::string&, const mediation::ErrorInfo&) {}
-void Ads_Manager::InterstitialFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo&,
-                                                   const mediation::AdInfo&) {}
-void Ads_Manager::OnInterstitialDismissedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnInterstitialAdClickedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnRewardedAdLoadedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnRewardedAdFailedEvent(const std::string&, const mediation::ErrorInfo&) {}
-void Ads_Manager::OnRewardedAdFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo&,
-                                                   const mediation::AdInfo&) {}
-void Ads_Manager::OnRewardedAdClickedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnRewardedAdDismissedEvent(const std::string&, const mediation::AdInfo&) {}
+namespace {
+// 2, 4, 8, 16, 32, then 64 s for every later consecutive failure.
+double RetryDelay(int32_t attempt) { return std::pow(2.0, std::min(6, attempt)); }
+}  // namespace
+
+void Ads_Manager::InitializeInterstitialAds() {
+  Log::Info("Initial Inters AppLovin");
+  auto& e = mediation::Callbacks::Interstitial;
+  Attach(e.OnAdLoadedEvent, &Ads_Manager::OnInterstitialLoadedEvent);
+  Attach(e.OnAdLoadFailedEvent, &Ads_Manager::OnInterstitialFailedEvent);
+  Attach(e.OnAdDisplayFailedEvent, &Ads_Manager::InterstitialFailedToDisplayEvent);
+  Attach(e.OnAdHiddenEvent, &Ads_Manager::OnInterstitialDismissedEvent);
+  Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
+  Attach(e.OnAdClickedEvent, &Ads_Manager::OnInterstitialAdClickedEvent);
+  interstitialLoadOut = false;  // answers to earlier requests reached no handler
+  LoadInterstitial();
+}
+
+void Ads_Manager::LoadInterstitial() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::interstitialad) ||
+      !Online())
+    return;
+  if (interstitialLoadOut) return;  // its answer is still to come: one request, one retry chain
+  Log::Info("Load Inters AppLovin");
+  interstitialLoadOut = true;
+  mediation::Sdk::LoadInterstitial(LovinInterstitial);
+}
+
+void Ads_Manager::ShowInterstitial() {
+  if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
+      !Remote(&RemoteConfigurationSetting::interstitialad))
+    return;
+  Log::Info("Inters AppLovin Show Call");
+  if (mediation::Sdk::IsInterstitialReady(LovinInterstitial)) {
+    OppenApp_Not_Shown = true;
+    Log::Info("Inters AppLovin Will Display");
+    mediation::Sdk::ShowInterstitial(LovinInterstitial);
+  } else {
+    Log::Info("Inters AppLovin Not Loaded");
+    LoadInterstitial();
+  }
+}
+
+void Ads_Manager::InitializeRewardedAds() {
+  Log::Info("Initial Reward AppLovin");
+  auto& e = mediation::Callbacks::Rewarded;
+  Attach(e.OnAdLoadedEvent, &Ads_Manager::OnRewardedAdLoadedEvent);
+  Attach(e.OnAdLoadFailedEvent, &Ads_Manager::OnRewardedAdFailedEvent);
+  Attach(e.OnAdDisplayFailedEvent, &Ads_Manager::OnRewardedAdFailedToDisplayEvent);
+  Attach(e.OnAdClickedEvent, &Ads_Manager::OnRewardedAdClickedEvent);
+  Attach(e.OnAdHiddenEvent, &Ads_Manager::OnRewardedAdDismissedEvent);
+  Attach(e.OnAdReceivedRewardEvent, &Ads_Manager::OnRewardedAdReceivedRewardEvent);
+  Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
+  rewardedLoadOut = false;
+  LoadRewardedVideo();
+}
+
+void Ads_Manager::LoadRewardedVideo() {
+  if (!Online()) return;
+  if (rewardedLoadOut) return;
+  Log::Info("Load Reward AppLovin");
+  rewardedLoadOut = true;
+  mediation::Sdk::LoadRewardedAd(LovinRewarded);
+}
+
+void Ads_Manager::ShowRewardedVideo(RewardUserDelegate _delegate) {
+  if (!Online()) return;
+  Log::Info("Reward AppLovin Show Call");
+  if (mediation::Sdk::IsRewardedAdReady(LovinRewarded)) {
+    OppenApp_Not_Shown = true;
+    Log::Info("Reward AppLovin Will Display");
+    NotifyReward = std::move(_delegate);
+    mediation::Sdk::ShowRewardedAd(LovinRewarded);
+  } else {
+    Log::Info("Reward AppLovin Not Loaded");
+    LoadRewardedVideo();
+  }
+}
+
+void Ads_Manager::OnInterstitialLoadedEvent(const std::string&, const mediation::AdInfo&) {
+  interstitialLoadOut = false;
+  Log::Info("Interstitial loaded");
+  interstitialRetryAttempt = 0;
+  CancelInvoke("LoadInterstitial");  // the chain ends with a successful load
+}
+
+void Ads_Manager::OnInterstitialFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
+  interstitialLoadOut = false;
+  interstitialRetryAttempt++;
+  const double retryDelay = RetryDelay(interstitialRetryAttempt);
+  Log::Info("Interstitial failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  if (!IsInvoking("LoadInterstitial")) Invoke("LoadInterstitial", float(retryDelay));
+}
+
+void Ads_Manager::InterstitialFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo& errorInfo,
+                                                   const mediation::AdInfo&) {
+  Log::Info("Interstitial failed to display with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  LoadInterstitial();
+}
+
+void Ads_Manager::OnInterstitialDismissedEvent(const std::string&, const mediation::AdInfo&) {
+  Log::Info("Interstitial dismissed");
+  Time::timeScale = 1;
+  AudioListener::pause = false;
+  LoadInterstitial();
+  OppenApp_Not_Shown = true;
+  if (Remote(&RemoteConfigurationSetting::interclosead)) {
+    ShowAdmobAppOpenAd();
+    ShowAdmobAppOpenAd2();
+  } else {
+    LoadAdmobAppOpenAd();
+    LoadAdmobAppOpenAd2();
+  }
+}
+
+void Ads_Manager::OnInterstitialAdClickedEvent(const std::string&, const mediation::AdInfo&) {
+  Log::Info("Interstitial Ad is Clicked");
+  OppenApp_Not_Shown = true;
+}
+
+void Ads_Manager::OnRewardedAdLoadedEvent(const std::string&, const mediation::AdInfo&) {
+  rewardedLoadOut = false;
+  Log::Info("Rewarded ad loaded");
+  rewardedRetryAttempt = 0;
+  CancelInvoke("LoadRewardedVideo");
+}
+
+void Ads_Manager::OnRewardedAdFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
+  rewardedLoadOut = false;
+  rewardedRetryAttempt++;
+  const double retryDelay = RetryDelay(rewardedRetryAttempt);
+  Log::Info("Rewarded ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  AudioListener::pause = false;
+  if (!IsInvoking("LoadRewardedVideo")) Invoke("LoadRewardedVideo", float(retryDelay));
+}
+
+void Ads_Manager::OnRewardedAdFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo& errorInfo,
+                                                   const mediation::AdInfo&) {
+  Log::Info("Rewarded ad failed to display with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  LoadRewardedVideo();
+}
+
+void Ads_Manager::OnRewardedAdClickedEvent(const std::string&, const mediation::AdInfo&) {
+  Log::Info("Rewarded ad clicked");
+  OppenApp_Not_Shown = true;
+  AudioListener::pause = false;
+}
+
+void Ads_Manager::OnRewardedAdDismissedEvent(const std::string&, const mediation::AdInfo&) {
+  Log::Info("Rewarded ad dismissed");
+  OppenApp_Not_Shown = true;
+  AudioListener::pause = false;
+  LoadRewardedVideo();
+}
+
 void Ads_Manager::OnRewardedAdReceivedRewardEvent(const std::string&, const mediation::Reward&,
-                                                  const mediation::AdInfo&) {}
+                                                  const mediation::AdInfo&) {
+  Log::Info("Rewarded ad received reward");
+  Time::timeScale = 1;
+  // Each reward pays once, and only to a receiver that is still there.
+  RewardUserDelegate reward = std::move(NotifyReward);
+  NotifyReward = {};
+  if (!reward)
+    Log::Info("Rewarded ad reward not paid: no reward is waiting for it");
+  else if (!reward.ReceiverAlive())
+    Log::Info("Rewarded ad reward not paid: the screen that asked for it is gone");
+  else
+    reward.reward();
+  AudioListener::pause = false;
+}
 
 // ============================================================================================
 // App-open ads and the focus rule
@@ -93,7 +363,28 @@ void Ads_Manager::OnAppOpenClickedEvent(const std::string&, const mediation::AdI
 // Revenue reporting
 // ============================================================================================
 
-void Ads_Manager::OnAdRevenuePaidEvent(const std::string&, const mediation::AdInfo&) {}
+void Ads_Manager::OnAdRevenuePaidEvent(const std::string&, const mediation::AdInfo& impressionData) {
+  const double revenue = impressionData.Revenue;
+  if (!std::isfinite(revenue)) {
+    // Not a number that can be reported: better no record than a broken one.
+    Log::Warning("Ad revenue of " + services::StripControl(impressionData.AdUnitIdentifier) +
+                 " is not a finite number; not reported");
+    return;
+  }
+  analytics::LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
+                                        {"ad_source", impressionData.NetworkName},
+                                        {"ad_unit_name", impressionData.AdUnitIdentifier},
+                                        {"ad_format", impressionData.AdFormat},
+                                        {"value", revenue},
+                                        {"currency", std::string("USD")}});
+  attribution::AdRevenue record;
+  record.monetizationNetwork = impressionData.NetworkName;
+  record.mediationNetwork = attribution::MediationNetwork::Mediation;
+  record.revenue = revenue;
+  record.currencyCode = "USD";
+  record.additionalParameters = {{"ad_unit", impressionData.AdUnitIdentifier}, {"ad_type", impressionData.AdFormat}};
+  attribution::LogAdRevenue(record);
+}
 
 // ============================================================================================
 // AdMob start-up

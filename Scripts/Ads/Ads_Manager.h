@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
@@ -36,19 +37,26 @@ enum class AdType { NoAds = 0, Ads = 1 };
 enum class BannerSize { Small = 0, Smart = 1, LeaderBoard = 2, Adaptive = 3 };
 enum class BannerPos { Top = 0, TopLeft = 1, TopRight = 2, Bottom = 3, BottomLeft = 4, BottomRight = 5 };
 
+// The reward of a rewarded video: called at most once, and only while `receiver` lives.
+struct RewardUserDelegate {
+  RewardUserDelegate() = default;
+  // `owner` is the receiver; a reward that arrives once it is destroyed is not paid.
+  RewardUserDelegate(Object* owner, std::function<void()> fn)
+      : receiver(owner), hasReceiver(owner != nullptr), reward(std::move(fn)) {}
+  Ref<Object> receiver;
+  bool hasReceiver = false;
+  std::function<void()> reward;
+  explicit operator bool() const { return bool(reward); }
+  bool ReceiverAlive() const { return !hasReceiver || bool(receiver); }
+};
+
 class Ads_Manager : public Behaviour {
  public:
   using Clock = std::chrono::system_clock;
   using TimePoint = Clock::time_point;  // "never" is an empty optional, not the minimum time
 
-  // The reward of a rewarded video: called at most once, and only while `receiver` lives.
-  struct RewardUserDelegate {
-    RewardUserDelegate() = default;
-    RewardUserDelegate(Object* owner, std::function<void()> fn) : receiver(owner), reward(std::move(fn)) {}
-    Ref<Object> receiver;
-    std::function<void()> reward;
-    explicit operator bool() const { return bool(reward); }
-  };
+  // The reward callback a caller hands to ShowRewardedVideo.
+  using RewardUserDelegate = ::RewardUserDelegate;
 
   Ads_Manager();
 
@@ -175,9 +183,18 @@ class Ads_Manager : public Behaviour {
   // ---- Lifecycle and mediation start-up ----
   void OnSdkInitialized(const mediation::SdkConfiguration& configuration);
   bool Online() const;
-  // Handlers on the SDK's events, removed when the manager goes.
+  // The remote switch, or off while there is no remote configuration holder.
+  bool Remote(bool RemoteConfigurationSetting::*flag) const;
+  // Attaches a member as a handler of an SDK event; handlers run only while the manager lives
+  // and are removed when it goes.
+  template <class E, class M>
+  void Attach(E& event, M method) {
+    auto token = event.Add(this, [this, method](auto&&... args) { (this->*method)(args...); });
+    detach_.push_back([&event, token] { event.Remove(token); });
+  }
   void ForgetHandlers();
-  bool handlersAttached = false;
+  std::vector<std::function<void()>> detach_;
+  bool consentGiven = false;
 
   // ---- Mediation banners and medium rectangle ----
   void OnBannerAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
@@ -207,9 +224,9 @@ class Ads_Manager : public Behaviour {
   void OnRewardedAdDismissedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const mediation::Reward& reward,
                                        const mediation::AdInfo& adInfo);
-  // A retry after a failed load is waiting (one chain per format).
-  bool interstitialRetryPending = false;
-  bool rewardedRetryPending = false;
+  // A load request of the format is out and has not been answered yet.
+  bool interstitialLoadOut = false;
+  bool rewardedLoadOut = false;
 
   // ---- App-open ads and the focus rule ----
   void InitializeAppOppen();

@@ -41,6 +41,32 @@ bool CheckSubject(const std::string& where, const nlohmann::json& subject, std::
   return true;
 }
 
+// The online start-up ("online", subject "init") and the remote configuration ("remote-config",
+// subject "fetch") know one setting besides their outcomes: "delay", seconds of at least 0.
+bool CheckOnlineSections(const nlohmann::json& plan, std::string* error) {
+  static const std::pair<const char*, const char*> kSections[] = {{"online", "init"}, {"remote-config", "fetch"}};
+  for (const auto& [service, subject] : kSections) {
+    auto section = plan.find(service);
+    if (section == plan.end()) continue;
+    for (const auto& [key, value] : section->items()) {
+      const bool known = key == "queue" || key == "default" || key == "delay" || key == subject;
+      if (!known) {
+        if (error) *error = std::string(service) + "." + key + ": not a setting (queue, default, delay or " + subject + ")";
+        return false;
+      }
+    }
+    for (const nlohmann::json* where : {&*section, section->contains(subject) ? &(*section)[subject] : nullptr}) {
+      if (!where || !where->is_object()) continue;
+      auto delay = where->find("delay");
+      if (delay != where->end() && !(delay->is_number() && delay->get<double>() >= 0)) {
+        if (error) *error = std::string(service) + ": \"delay\" takes a number of seconds";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Outcome> ParseOutcome(const std::string& text, std::string* error) {
@@ -113,6 +139,7 @@ bool Plan::LoadText(const std::string& text, std::string* error) {
     for (auto& [subject, entry] : section.items())
       if (entry.is_object() && !CheckSubject(service + "." + subject, entry, error)) return false;
   }
+  if (!CheckOnlineSections(j, error)) return false;
   data_ = std::move(j);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/device/Application.h"
 #include "services/core/Plan.h"
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
@@ -94,7 +95,11 @@ void Load(const Format& f, const std::string& unit) {
   auto subjects = Subjects(f, unit);
   services::Plan& plan = services::Plan::Get();
   services::Outcome o;
-  if (s.initialized) {
+  if (Application::internetReachability() == NetworkReachability::NotReachable) {
+    o.kind = services::Outcome::Kind::Fail;
+    o.code = int(ErrorCode::NoNetwork);
+    o.message = "the device is offline";
+  } else if (s.initialized) {
     o = plan.Next(kService, subjects);
   } else {
     // A load before start-up has finished fails, as the SDK's would.
