@@ -38,9 +38,9 @@ AudioSource* Music(Transform& parent, const char* name, const char* clip) {
 void BuildServices(GameplayScene& g) {
   g.registry = SceneObject::Create("ReferenceManager")->AddComponent<ReferenceManager>();
 
-  // The wallet and its label, top right.
+  // The wallet and its label, top right, on a pill dark enough to read over an animal.
   g.wallet = SceneObject::Create("CoinManager")->AddComponent<CoinManager>();
-  Image* pill = UiKit::Panel(g.canvas->transform(), "CoinPanel", {1, 1}, {-110, -50}, {190, 64}, {0, 0, 0, 0.35f});
+  Image* pill = UiKit::Panel(g.canvas->transform(), "CoinPanel", {1, 1}, {-110, -50}, {190, 64}, {0.16f, 0.22f, 0.14f, 0.92f});
   Image* icon = UiKit::Panel(pill->transform(), "CoinIcon", {0, 0.5f}, {34, 0}, {44, 44}, Color::white());
   icon->sprite = kCoinSprite;
   g.wallet->coinText = UiKit::Label(pill->transform(), "CoinText", "0", {0.5f, 0.5f}, {20, 0}, {130, 56}, 34,

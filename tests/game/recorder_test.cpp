@@ -30,6 +30,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "scenes/GameplayScene.h"
@@ -868,6 +869,20 @@ TEST_F(RecorderScene, VoiceFilesLeftUnfinishedByACrashAreRemovedAtStart) {
   EXPECT_FALSE(fs::exists(DataPath() + "/" + leftover));
   EXPECT_TRUE(log.Contains("Removed a voice file left unfinished: " + leftover));
   for (const std::string& name : kept) EXPECT_TRUE(Files::Exists(DataPath() + "/" + name)) << name;
+}
+
+TEST_F(RecorderScene, ThePanelsPartsDoNotOverlap) {
+  Frames(1);
+  auto rect = [](const char* name) { return Named(name, true)->GetComponent<RectTransform>()->ScreenRect(); };
+  auto apart = [](Rect a, Rect b) {
+    return a.xMax() <= b.xMin() || b.xMax() <= a.xMin() || a.yMax() <= b.yMin() || b.yMax() <= a.yMin();
+  };
+  const Rect mic = rect("RecorderMic"), title = rect("VoiceRecorderTitle");
+  EXPECT_TRUE(apart(mic, title));
+  EXPECT_GE(title.yMin() - mic.yMax(), 12) << "room under the title's banner, which reaches a little below it";
+  EXPECT_TRUE(apart(mic, rect("TimerText")));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), title));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), mic));
 }
 
 TEST_F(RecorderScene, CloseButtonDuringACaptureRestoresThroughTheShop) {
