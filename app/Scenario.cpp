@@ -14,7 +14,8 @@ namespace {
 
 struct Shape {
   int args;
-  const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word
+  const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word,
+                      // u an interface value (fill, alpha, x, y)
   bool more = false;  // further text arguments may follow
 };
 
@@ -24,8 +25,9 @@ const std::map<std::string, Shape>& Shapes() {
       {"joystick", {2, "nn"}},     {"focus", {1, "b"}},        {"online", {1, "b"}},
       {"expect-log", {1, "s"}},    {"expect-no-log", {1, "s"}}, {"expect-active", {2, "wb"}},
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
-      {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"store-fails", {1, "b"}},
-      {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
+      {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"expect-ui", {4, "wunn"}},
+      {"expect-quit", {0, ""}},    {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
+      {"store-fails", {1, "b"}},
   };
   return m;
 }
@@ -68,6 +70,12 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
 
 int expectationCount(const std::string& name) { return name.rfind("expect-", 0) == 0 ? 1 : 0; }
 
+// What still makes sense once the game has quit: reading what it left behind, or starting it again.
+bool RunsAfterQuit(const std::string& name) {
+  return name == "expect-quit" || name == "expect-log" || name == "expect-no-log" || name == "expect-pref" ||
+         name == "restart";
+}
+
 }  // namespace
 
 std::optional<Scenario> ParseScenario(const std::string& file, const std::string& text, std::string* error) {
@@ -109,6 +117,10 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
         case 'w':
           if (w.empty()) return fail(words[0] + ": an object name is missing");
           break;
+        case 'u':
+          if (w != "fill" && w != "alpha" && w != "x" && w != "y")
+            return fail(words[0] + ": \"" + w + "\" is not fill, alpha, x or y");
+          break;
         default: break;
       }
     }
@@ -122,6 +134,11 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
       float f = 0;
       ParseFloat(words[1], f);
       if (f < 0) return fail("wait: the time must not be negative");
+    }
+    if (words[0] == "expect-ui") {
+      float f = 0;
+      ParseFloat(words[4], f);
+      if (f < 0) return fail("expect-ui: the tolerance must not be negative");
     }
     s.commands.push_back({words[0], {words.begin() + 1, words.end()}, number});
   }
@@ -142,10 +159,17 @@ std::optional<Scenario> LoadScenario(const std::string& file, std::string* error
 int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expectations) {
   const auto& lines = Log::Lines();
   size_t cursor = 0;  // where the next expect-log starts looking
+  int quitLine = 0;   // the line during which the game asked to quit
   for (size_t i = first; i < s.commands.size(); ++i) {
     const ScenarioCommand& c = s.commands[i];
     const auto& a = c.args;
     std::string err;
+    if (!quitLine && host.QuitRequested()) quitLine = i > first ? s.commands[i - 1].line : c.line;
+    if (quitLine && !RunsAfterQuit(c.name)) {
+      std::fprintf(stderr, "scenario %s:%d: %s: the game quit at line %d\n", s.file.c_str(), c.line,
+                   c.name.c_str(), quitLine);
+      return 1;
+    }
     auto num = [&](size_t k) {
       float f = 0;
       ParseFloat(a[k], f);
@@ -154,11 +178,11 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
     if (c.name == "wait") {
       // Counted in double: a long wait must not overflow an int.
       const double frames = std::ceil(double(num(0)) / host.FrameSeconds() - 1e-9);
-      for (double f = 0; f < frames; ++f) host.Frame();
+      for (double f = 0; f < frames && !host.QuitRequested(); ++f) host.Frame();
     } else if (c.name == "frames") {
       long n = 0;
       ParseInt(a[0], n);
-      for (long f = 0; f < n; ++f) host.Frame();
+      for (long f = 0; f < n && !host.QuitRequested(); ++f) host.Frame();
     } else if (c.name == "click") {
       err = host.Click(a[0]);
     } else if (c.name == "joystick") {
@@ -194,6 +218,10 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.ExpectPref(a[0], a[1]);
     } else if (c.name == "expect-near") {
       err = host.ExpectNear(a[0], num(1), num(2), num(3));
+    } else if (c.name == "expect-ui") {
+      err = host.ExpectUi(a[0], a[1], num(2), num(3));
+    } else if (c.name == "expect-quit") {
+      if (!host.QuitRequested()) err = "the game has not asked to quit";
     } else if (c.name == "service") {
       err = host.Service(a[0], a[1], {a.begin() + 2, a.end()});
     } else if (c.name == "expect-state") {

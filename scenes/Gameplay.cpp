@@ -1,40 +1,30 @@
 // The gameplay scene. This builder makes the screen and the services (registry, wallet, sound,
-// emoji bubbles), lets the character's part make the character and its carry point, makes the
-// animals' roster, lets the recorder's and the shop's parts make theirs, and last wires the
-// registry to what the parts made.
+// emoji bubbles), lets the hub's part make its buttons and labels, lets the character's part
+// make the character and its carry point, makes the animals' roster, lets the recorder's and the
+// shop's parts make theirs, adds the hub's overlays and last wires the registry to what the
+// parts made.
 #include "Scripts/AnimalEmojiManager.h"
 #include "Scripts/AnimalPickController.h"
 #include "Scripts/AnimalPrefabController.h"
 #include "Scripts/CoinManager.h"
 #include "Scripts/CoinShopSystemManager.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/SaveWarning.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
 #include "scenes/ArtEmoji.h"
 #include "scenes/GameplayScene.h"
-#include "scenes/Sounds.h"
+#include "scenes/SceneSound.h"
 #include "scenes/UiKit.h"
 
 namespace {
-constexpr float kMusicVolume = 0.35f;
-
-AudioSource* Music(Transform& parent, const char* name, const char* clip) {
-  auto* o = SceneObject::Create(name, &parent);
-  auto* source = o->AddComponent<AudioSource>();
-  source->clip = Sounds::Get(clip);
-  source->loop = true;
-  source->volume = kMusicVolume;
-  return source;
-}
-
 void BuildServices(GameplayScene& g) {
   g.registry = SceneObject::Create("ReferenceManager")->AddComponent<ReferenceManager>();
 
@@ -56,25 +46,7 @@ void BuildServices(GameplayScene& g) {
   SceneObject::Create("SaveWarning")->AddComponent<SaveWarning>()->notice = &notice->gameObject();
   notice->gameObject().SetActive(false);
 
-  // Sound: the three music sources (each scene plays its own) and the effects source.
-  auto* soundObject = SceneObject::Create("SoundManager");
-  Transform& st = soundObject->transform();
-  SoundManager* sound = soundObject->AddComponent<SoundManager>();
-  sound->splashSound = Music(st, "SplashMusic", "MusicSplash");
-  sound->mainMainSound = Music(st, "MainMenuMusic", "MusicMenu");
-  sound->gameplaySound = Music(st, "GameplayMusic", "MusicGameplay");
-  sound->sfxSource = SceneObject::Create("SfxSource", &st)->AddComponent<AudioSource>();
-  sound->clickNextSound = Sounds::Get("ClickNext");
-  sound->clickBackSound = Sounds::Get("ClickBack");
-  sound->shuffleSound = Sounds::Get("ShuffleTick");
-  sound->shuffleResultSound = Sounds::Get("ShuffleResult");
-  sound->coinCollectSound = Sounds::Get("Coin");
-  sound->recordStartSound = Sounds::Get("RecordStart");
-  sound->recordEndSound = Sounds::Get("RecordEnd");
-  sound->unlockAnimalSound = Sounds::Get("UnlockAnimal");
-  sound->buyAnimalSound = Sounds::Get("BuyAnimal");
-  sound->playerFootstepSound = Sounds::Get("Footstep");
-  g.sound = sound;
+  g.sound = BuildSoundManager();
 
   // Emoji bubbles over the free animals (the character's jump uses its pictures too).
   g.emoji = SceneObject::Create("AnimalEmojiManager")->AddComponent<AnimalEmojiManager>();
@@ -107,14 +79,14 @@ void BuildAnimals(GameplayScene& g) {
 
 void WireRegistry(GameplayScene& g) {
   ReferenceManager& r = *g.registry;
-  // The gameplay hub (home button, coin reward) joins the scene with its own builder.
+  r.gameManager = g.hub;
   r.voiceRecorderManager = g.recorder;
   r.playerController = g.playerController;
   r.randomImageSelector = g.shuffle;
   r.animalPrefabController = g.roster;
   r.coinShopSystemManager = g.shop;
-  if (!g.recorder || !g.playerController || !g.shuffle || !g.roster || !g.shop)
-    Log::Error("The gameplay scene is missing one of its main parts (recorder, character, shuffle, roster, shop)");
+  if (!g.hub || !g.recorder || !g.playerController || !g.shuffle || !g.roster || !g.shop)
+    Log::Error("The gameplay scene is missing one of its main parts (hub, recorder, character, shuffle, roster, shop)");
 }
 }  // namespace
 
@@ -122,10 +94,12 @@ void BuildGameplay() {
   GameplayScene g;
   g.canvas = UiKit::Canvas("Canvas");
   BuildServices(g);
+  BuildHub(g);
   BuildCharacter(g);
   BuildAnimals(g);
   BuildRecorder(g);
   BuildShop(g);
+  BuildHubOverlays(g);
   WireRegistry(g);
   Log::Info("Gameplay scene ready");
 }

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
+#include "Scripts/Splash.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
 #include "engine/storage/Prefs.h"
+#include "services/admob/FullScreenAd.h"
 #include "services/analytics/Analytics.h"
 #include "services/attribution/Attribution.h"
 #include "services/core/Text.h"
@@ -390,8 +392,43 @@ void Ads_Manager::OnAdRevenuePaidEvent(const std::string&, const mediation::AdIn
 // AdMob start-up
 // ============================================================================================
 
-void Ads_Manager::InitializeAdmob() {}
-void Ads_Manager::MediationAdapterConsent(const std::string&) {}
+void Ads_Manager::InitializeAdmob() {
+  if (admobStartRequested) return;  // the SDK is started once a run
+  admobStartRequested = true;
+  admob::MobileAds::Initialize(
+      OnMainThread([](Ads_Manager& m, const admob::InitializationStatus& s) { m.OnAdmobInitialized(s); }));
+}
+
+void Ads_Manager::OnAdmobInitialized(const admob::InitializationStatus& initStatus) {
+  Log::Info("VQ >> Admob:Initialized");
+  for (const auto& [className, status] : initStatus.getAdapterStatusMap()) {
+    // Names and descriptions come from the SDK: logged without control characters.
+    const std::string name = services::StripControl(className);
+    if (status.InitializationState == admob::AdapterState::NotReady) {
+      Log::Info("VQ >> Adapter: " + services::StripControl(status.Description) + " not ready.Name=" + name);
+    } else if (status.InitializationState == admob::AdapterState::Ready) {
+      Log::Info("VQ >> Adapter: " + name + " is initialized.");
+      MediationAdapterConsent(className);
+    }
+  }
+}
+
+void Ads_Manager::MediationAdapterConsent(const std::string& AdapterClassname) {
+  if (AdapterClassname.find("MobileAds") == std::string::npos) return;
+  // A second report of the SDK's own adapter starts nothing again.
+  if (isAdmobInitialized) return;
+  Log::Info("VQ >> Admob consent is send");
+  isAdmobInitialized = true;
+  isAdmobBannerInitialized = true;
+  if (isAdmobBanner) LoadAdmobSmallBanner();
+  if (isAdmobAppOpen) {
+    LoadAdmobAppOpenAd();
+    LoadAdmobAppOpenAd2();
+  }
+  LoadAdmobInterstitial();
+}
+
+admob::AdRequest Ads_Manager::CreateAdRequest() const { return admob::AdRequest{}; }
 
 // ============================================================================================
 // AdMob banner
@@ -409,13 +446,126 @@ bool Ads_Manager::IsAdmobSmallBannerReady() const { return isSmallBannerLoaded; 
 // AdMob interstitial
 // ============================================================================================
 
-void Ads_Manager::ShowAdmobInterstitial() {}
-void Ads_Manager::LoadAdmobInterstitial() {}
-bool Ads_Manager::IsInterstitialAdAvailable() const { return false; }
-bool Ads_Manager::IsInterstitialAdReady() const { return false; }
-void Ads_Manager::LoadInterAd(const std::string&) {}
-void Ads_Manager::DestroyInterstitialAd() {}
+namespace {
+// A request the SDK never answers gives up after this long (real time), so another may be made.
+constexpr double kAdmobInterstitialTimeout = 30;
 
+std::string PaidLine(const char* label, const admob::AdValue& value) {
+  return std::string(label) + " (currency: " + services::StripControl(value.CurrencyCode) +
+         ", value: " + std::to_string(value.Value);
+}
+}  // namespace
+
+void Ads_Manager::ShowAdmobInterstitial() {
+  if (!isAdmobInitialized || adsStatus == AdType::NoAds || !Online()) return;
+  if (Splash::ConsentPending()) return;  // never over the unanswered consent panel
+  const RemoteConfigurationSetting* r = remoteSetting.get();
+  if (!r || !r->adInitializattion || !r->isadmobintersital) {
+    ShowInterstitial();
+    return;
+  }
+  if (IsInterstitialAdReady()) {
+    OppenApp_Not_Shown = true;
+    Log::Info("VQ >> Admob:iad:WillDisplay");
+    interstitialAd->Show();
+    return;
+  }
+  LoadAdmobInterstitial();
+  Log::Info("VQ >> Admob:Interstitial Ad No Inventory.");
+}
+
+void Ads_Manager::LoadAdmobInterstitial() {
+  const RemoteConfigurationSetting* r = remoteSetting.get();
+  if (!isAdmobInitialized || IsInterstitialAdReady() || iAdStatus == AdLoadingStatus::Loading ||
+      adsStatus != AdType::Ads || !Online() || !r || !r->adInitializattion || !r->isadmobintersital)
+    return;
+  Log::Info("VQ >> Admob: inter ad :LoadRequest");
+  iAdStatus = AdLoadingStatus::Loading;
+  LoadInterAd(ADMOB_ID.ADMOB_INTERTITIAL_AD_ID);
+}
+
+bool Ads_Manager::IsInterstitialAdAvailable() const { return IsInterstitialAdReady(); }
+
+bool Ads_Manager::IsInterstitialAdReady() const { return interstitialAd && interstitialAd->CanShowAd(); }
+
+void Ads_Manager::LoadInterAd(const std::string& ID) {
+  if (interstitialAd) DestroyInterstitialAd();
+  const uint64_t load = ++admobInterstitialLoad;
+  auto onMain = OnMainThread([load](Ads_Manager& m, const std::shared_ptr<admob::InterstitialAd>& ad,
+                                    const std::optional<admob::LoadAdError>& error) {
+    m.OnAdmobInterstitialLoaded(load, ad, error ? &*error : nullptr);
+  });
+  admob::InterstitialAd::Load(ID, CreateAdRequest(),
+                              [onMain](std::shared_ptr<admob::InterstitialAd> ad, const admob::LoadAdError* error) {
+                                // The error lives on the SDK's thread: the main thread gets a copy.
+                                onMain(ad, error ? std::optional<admob::LoadAdError>(*error) : std::nullopt);
+                              });
+  StartRoutine(AdmobInterstitialTimeout(load));
+}
+
+Routine Ads_Manager::AdmobInterstitialTimeout(uint64_t load) {
+  co_await RealSeconds{kAdmobInterstitialTimeout};
+  if (load != admobInterstitialLoad || iAdStatus != AdLoadingStatus::Loading) co_return;
+  iAdStatus = AdLoadingStatus::NoInventory;
+  Log::Info("VQ >> Admob:Interstitial Ad load timed out.");
+}
+
+void Ads_Manager::OnAdmobInterstitialLoaded(uint64_t load, std::shared_ptr<admob::InterstitialAd> ad,
+                                            const admob::LoadAdError* error) {
+  if (load != admobInterstitialLoad) {  // a newer request is under way: this answer is stale
+    if (ad) ad->Destroy();
+    return;
+  }
+  if (error) {
+    iAdStatus = AdLoadingStatus::NoInventory;
+    Log::Info("VQ >> Admob:Interstitial Ad failed to load with error: " + services::StripControl(error->GetMessage()));
+    return;
+  }
+  if (!ad) {
+    iAdStatus = AdLoadingStatus::NoInventory;
+    Log::Info("VQ >> Admob:Interstitial Ad failed to load.");
+    return;
+  }
+  iAdStatus = AdLoadingStatus::Loaded;
+  Log::Info("VQ >> Admob:Interstitial Ad loaded.");
+  interstitialAd = ad;
+  ad->OnAdFullScreenContentOpened.Add(this, OnMainThread([](Ads_Manager&) {
+    iAdStatus = AdLoadingStatus::NotLoaded;
+    Log::Info("VQ >> Admob:Interstitial Ad open.");
+  }));
+  ad->OnAdFullScreenContentClosed.Add(this, OnMainThread([](Ads_Manager& m) {
+    iAdStatus = AdLoadingStatus::NotLoaded;
+    m.LoadAdmobInterstitial();
+    Log::Info("VQ >> Admob: Interstitial Ad closed.");
+    OppenApp_Not_Shown = true;
+    if (m.remoteSetting && m.remoteSetting->interclosead) {
+      m.ShowAdmobAppOpenAd();
+      m.ShowAdmobAppOpenAd2();
+    } else {
+      m.LoadAdmobAppOpenAd();
+      m.LoadAdmobAppOpenAd2();
+    }
+  }));
+  ad->OnAdImpressionRecorded.Add(
+      this, OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob:Interstitial Ad recorded an impression."); }));
+  ad->OnAdClicked.Add(this, OnMainThread([](Ads_Manager&) {
+    Log::Info("VQ >> Admob:Interstitial Ad recorded a click.");
+    OppenApp_Not_Shown = true;
+  }));
+  ad->OnAdFullScreenContentFailed.Add(this, OnMainThread([](Ads_Manager&, const admob::AdError& e) {
+    Log::Info("VQ >> Admob:Interstitial Ad failed to show with error: " + services::StripControl(e.GetMessage()));
+  }));
+  ad->OnAdPaid.Add(this, OnMainThread([](Ads_Manager&, const admob::AdValue& v) {
+    Log::Info(PaidLine("Interstitial ad received a paid event.", v));
+  }));
+}
+
+void Ads_Manager::DestroyInterstitialAd() {
+  if (!interstitialAd) return;
+  Log::Info("VQ >> Admob:Interstitial Ad Destroyed.");
+  interstitialAd->Destroy();
+  interstitialAd = nullptr;
+}
 // ============================================================================================
 // AdMob app-open slots
 // ============================================================================================

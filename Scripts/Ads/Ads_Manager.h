@@ -19,7 +19,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/MainThread.h"
 #include "services/admob/AdmobTypes.h"
+#include "services/admob/MobileAds.h"
 #include "services/mediation/Mediation.h"
 
 class RemoteConfigurationSetting;
@@ -240,10 +242,28 @@ class Ads_Manager : public Behaviour {
   // ---- AdMob start-up ----
   void InitializeAdmob();
   void MediationAdapterConsent(const std::string& AdapterClassname);
+  void OnAdmobInitialized(const admob::InitializationStatus& initStatus);
+  admob::AdRequest CreateAdRequest() const;
+  // The second network calls back on its own thread: a handler made here hands its call to the
+  // main thread, where `f(manager, args...)` runs while the manager lives.
+  template <class F>
+  auto OnMainThread(F f) {
+    Ref<Ads_Manager> self(this);
+    return [self, f](const auto&... args) {
+      MainThread::Post([self, f, args...] {
+        if (self) f(*self.get(), args...);
+      });
+    };
+  }
+  bool admobStartRequested = false;  // start-up is asked for once a run
 
   // ---- AdMob banner ----
 
   // ---- AdMob interstitial ----
+  void OnAdmobInterstitialLoaded(uint64_t load, std::shared_ptr<admob::InterstitialAd> ad,
+                                 const admob::LoadAdError* error);
+  Routine AdmobInterstitialTimeout(uint64_t load);
+  uint64_t admobInterstitialLoad = 0;  // the latest request; older answers are dropped
 
   // ---- AdMob app-open slots ----
 };

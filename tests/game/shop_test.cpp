@@ -349,15 +349,20 @@ TEST_F(ShopScene, StayingTwoSecondsOpensTheZonesPanelAndOnlyAPanelFreezes) {
   const ZoneCase cases[] = {
       {"EggShopZone", "EggPanel", "EggCost2Text", "400"},
       {"CampZone", "CampPanel", "CampCostText", "2000"},
-      {"ShopZone1", nullptr, "CampCostText", "1000"},
-      {"ShopZone2", nullptr, "CampCostText", "1500"},
+      // The stalls beside them are coming-soon zones: no bar, no panel, no price.
+      {"ShopZone1", nullptr, nullptr, nullptr},
+      {"ShopZone2", nullptr, nullptr, nullptr},
   };
   for (const ZoneCase& c : cases) {
     SCOPED_TRACE(c.zone);
     StandOn(c.zone);
+    Frames(2);
+    EXPECT_EQ(Active("FillBar"), c.panel != nullptr);
     Seconds(2.1);
     EXPECT_FALSE(Active("FillBar"));
-    EXPECT_EQ(TextOf(c.label), c.price);
+    if (c.label) {
+      EXPECT_EQ(TextOf(c.label), c.price);
+    }
     if (c.panel) {
       EXPECT_TRUE(Active(c.panel));
       EXPECT_EQ(MoveSpeed(), 0);
@@ -368,6 +373,20 @@ TEST_F(ShopScene, StayingTwoSecondsOpensTheZonesPanelAndOnlyAPanelFreezes) {
     EXPECT_EQ(MoveSpeed(), 5);
     StandAway();
     Frames(2);
+  }
+}
+
+// No zone of the scene opens shop 1 or 2 any more; the shop still handles their indices as a
+// camp item without a panel.
+TEST_F(ShopScene, AnIndexWithoutAPanelWritesItsPriceAndNeverFreezes) {
+  const std::pair<int, const char*> cases[] = {{1, "1000"}, {2, "1500"}};
+  for (const auto& [index, price] : cases) {
+    SCOPED_TRACE(index);
+    Shop().StartFillerLoading(index);
+    Seconds(2.1);
+    EXPECT_EQ(TextOf("CampCostText"), price);
+    EXPECT_FALSE(Active("CampPanel"));
+    EXPECT_EQ(MoveSpeed(), 5);
   }
 }
 

@@ -63,7 +63,7 @@ TEST(DataFolderLock, AGameThatDiedLeavesTheFolderFree) {
 TEST(DataFolderLock, ARestartTakesTheLockAlongAndKeepsIt) {
   TempDir dir, scripts;
   const std::string scn = scripts.path + "/restart.scn";
-  ASSERT_TRUE(Files::WriteAtomic(scn, "wait 0.2\nrestart\nwait 0.2\nrestart\nwait 0.2\nexpect-log \"Gameplay scene ready\"\n"));
+  ASSERT_TRUE(Files::WriteAtomic(scn, "wait 0.2\nrestart\nwait 0.2\nrestart\nwait 0.2\nexpect-log \"Splash scene ready\"\n"));
   auto r = RunProgram({"--headless", "--data-dir", dir.path, "--script", scn});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r, "scenario passed: 1 expectations")) << r.err;
@@ -121,7 +121,7 @@ TEST(StartUp, AStoreHeldByAnotherProgramStopsTheStartAndLosesNothing) {
   EXPECT_LT(waited, 30) << "the wait for the store is bounded";
   EXPECT_EQ(Prefs::ReadFlushed(dir.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321));
   // Once the other program lets go, the game starts on it.
-  r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "0.1"});
+  r = RunProgram({"--headless", "--data-dir", dir.path, "--start-scene", "Gameplay", "--seconds", "0.1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Prefs::ReadFlushed(dir.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321 + 1200));
 }

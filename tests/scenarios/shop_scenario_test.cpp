@@ -1,5 +1,6 @@
-// The whole road of one purchase, run as the real program: from the egg shop to a restart that
-// brings back the animal, its voice, the balance and the raised price.
+// The whole road of one purchase, run as the real program: from the consent panel through the
+// menu and the egg shop to a restart that brings back the animal, its voice, the balance and the
+// raised price.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,12 +50,13 @@ TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   RunResult r;
   {
     InFolder here(io.path);
-    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--mic-in", mic, "--script",
-                    Scenario("road.scn")});
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--mic-in", mic, "--remote-config",
+                    Scenario("road_remote.json"), "--script", Scenario("road.scn")});
   }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
-  EXPECT_TRUE(IsPng(io.path + "/road_egg_panel.png"));
+  for (const char* shot : {"road_consent.png", "road_loading.png", "road_menu.png", "road_egg_panel.png"})
+    EXPECT_TRUE(IsPng(io.path + "/" + shot)) << shot;
   EXPECT_TRUE(IsPng(io.path + "/road_recorder_panel.png"));
 
   // One voice file of about the two recorded seconds, next to the store.
