@@ -11,10 +11,34 @@
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
 #include "services/core/TestAd.h"
+#include "services/mediation/MediationBanners.h"
+#include "services/mediation/MediationDetail.h"
 
 namespace mediation {
 
+namespace detail {
+services::ServiceLog& Record() {
+  static services::ServiceLog log("[mediation]");
+  return log;
+}
+
+std::string Describe(const ErrorInfo& e) {
+  std::string s = ErrorCodeName(e.Code);
+  if (s != std::to_string(int(e.Code))) s += " (" + std::to_string(int(e.Code)) + ")";
+  if (!e.Message.empty()) s += ": " + e.Message;
+  return s;
+}
+
+ErrorInfo ErrorOf(const services::Outcome& o) {
+  if (o.kind == services::Outcome::Kind::Empty) return {ErrorCode::NoFill, "no ad to show"};
+  return {o.code ? ErrorCode(*o.code) : ErrorCode::Unspecified, o.message};
+}
+}  // namespace detail
+
 namespace {
+
+using detail::Describe;
+using detail::Record;
 
 constexpr const char* kService = "mediation";
 
@@ -35,11 +59,6 @@ struct SdkState {
   bool initialized = false;
   std::map<std::string, bool> ready;  // "format/unit" -> an ad is loaded
 };
-
-services::ServiceLog& Record() {
-  static services::ServiceLog log("[mediation]");
-  return log;
-}
 
 // Forgets the SDK's state whenever the world is emptied.
 struct ResetSystem : EngineSystem {
@@ -81,13 +100,6 @@ AdInfo Info(const Format& f, const std::string& unit) {
 
 std::string Amount(double v) { return std::isfinite(v) ? nlohmann::json(v).dump() : "not a number"; }
 
-std::string Describe(const ErrorInfo& e) {
-  std::string s = ErrorCodeName(e.Code);
-  if (s != std::to_string(int(e.Code))) s += " (" + std::to_string(int(e.Code)) + ")";
-  if (!e.Message.empty()) s += ": " + e.Message;
-  return s;
-}
-
 // Answers a load as the plan says.
 void Load(const Format& f, const std::string& unit) {
   SdkState& s = S();
@@ -122,14 +134,7 @@ void Load(const Format& f, const std::string& unit) {
       f.events->OnAdLoadedEvent.Invoke(unit, Info(f, unit));
       return;
     }
-    ErrorInfo e;
-    if (o.kind == K::Empty) {
-      e.Code = ErrorCode::NoFill;
-      e.Message = "no ad to show";
-    } else {
-      e.Code = o.code ? ErrorCode(*o.code) : ErrorCode::Unspecified;
-      e.Message = o.message;
-    }
+    ErrorInfo e = detail::ErrorOf(o);
     S().ready[key] = false;
     Record().Call(std::string(f.subject) + " " + unit + " failed to load: " + Describe(e));
     f.events->OnAdLoadFailedEvent.Invoke(unit, e);
@@ -275,6 +280,7 @@ const std::vector<std::string>& Sdk::calls() { return Record().calls(); }
 
 void Sdk::Reset() {
   S() = SdkState{};
+  Banners::Reset();
   Record().Clear();
   Callbacks::OnSdkInitializedEvent.Clear();
   Callbacks::Interstitial.Clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Run.h"
+#include "support/Services.h"  // ReadLines
 
 namespace {
 
@@ -41,13 +42,6 @@ INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
                            return n.substr(0, n.find('.'));
                          });
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 // A watched rewarded video is one paid impression: one analytics line, one attribution line.
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   TempDir data, io;
@@ -59,8 +53,8 @@ TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
                             "--services", plan, "--script", Scenario("camp_rewarded.scn")});
   std::filesystem::current_path(old);
   ASSERT_EQ(r.status, 0) << r.err;
-  auto analytics = Lines(data.path + "/analytics.jsonl");
-  auto attribution = Lines(data.path + "/attribution.jsonl");
+  auto analytics = ReadLines(data.path + "/analytics.jsonl");
+  auto attribution = ReadLines(data.path + "/attribution.jsonl");
   ASSERT_EQ(analytics.size(), 1u);
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(analytics[0],

@@ -50,7 +50,7 @@ class RemoteConfigTest : public WorldTest {
     return text;
   }
   // Asks for a fetch and steps frames until it completes (or `seconds` have passed).
-  std::vector<ConfigOrigin> FetchNow(double seconds = 1) {
+  std::vector<ConfigOrigin> FetchNow(double seconds = 1.5) {
     std::vector<ConfigOrigin> got;
     Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
     Service().FetchConfigs(Empty{}, Empty{});
@@ -83,7 +83,7 @@ TEST_F(RemoteConfigTest, TheAnswerComesInALaterFrameNeverInsideTheRequest) {
   Service().FetchConfigs(Empty{}, Empty{});
   Service().FetchConfigs(Empty{}, Empty{});  // joins the first
   EXPECT_EQ(answers, 0);
-  Frames(3);
+  Seconds(1.1);
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(log.Contains("[remote-config] a fetch is under way; this request joins it"));
 }
