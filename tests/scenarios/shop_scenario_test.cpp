@@ -73,8 +73,8 @@ TEST(ShopScenario, FailingSavesRefuseAPurchaseAndAPaidPurchaseIsFinishedAfterARe
   RunResult r;
   {
     InFolder here(io.path);
-    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--script",
-                    Scenario("saves_fail.scn")});
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--services",
+                    Scenario("no_app_open.json"), "--script", Scenario("saves_fail.scn")});
   }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
