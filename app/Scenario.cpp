@@ -70,10 +70,11 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
 
 int expectationCount(const std::string& name) { return name.rfind("expect-", 0) == 0 ? 1 : 0; }
 
-// What still makes sense once the game has quit: reading what it left behind, or starting it again.
+// What still makes sense once the game has quit: waiting (no frame runs any more), reading what
+// it left behind, or starting it again.
 bool RunsAfterQuit(const std::string& name) {
-  return name == "expect-quit" || name == "expect-log" || name == "expect-no-log" || name == "expect-pref" ||
-         name == "restart";
+  return name == "wait" || name == "frames" || name == "expect-quit" || name == "expect-log" ||
+         name == "expect-no-log" || name == "expect-pref" || name == "restart";
 }
 
 }  // namespace
