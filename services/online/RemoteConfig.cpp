@@ -1,8 +1,6 @@
 #include "services/online/RemoteConfig.h"
 
-#include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <system_error>
 
 #include "engine/core/Engine.h"
@@ -26,40 +24,15 @@ struct ResetWithTheWorld : EngineSystem {
   void Reset() override { RemoteConfigService::Instance().Reset(); }
 };
 
-// How deeply arrays and objects nest in JSON text; brackets inside strings do not count.
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 // The document a source or the cache holds: a JSON object, or nullopt with the reason. The
-// keys are plain values, so a document nested deeply is refused before it is parsed (copying
-// one tens of thousands of levels deep would exhaust the stack).
+// keys are plain values, so a document nested deeply is refused.
 std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
   constexpr int kMaxDepth = 32;
   if (text.size() > RemoteConfigService::kMaxBytes) {
     *why = "longer than 64 KiB";
     return std::nullopt;
   }
-  if (NestingDepth(text) > kMaxDepth) {
-    *why = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
-    return std::nullopt;
-  }
-  auto doc = JsonParse(text, why);
+  auto doc = JsonParse(text, why, kMaxDepth);
   if (doc && !doc->is_object()) {
     *why = "not a JSON object";
     return std::nullopt;

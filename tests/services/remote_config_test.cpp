@@ -108,7 +108,7 @@ TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
       {"a folder", true, "!/tmp", "not a regular file"},
       {"a device", true, "!/dev/zero", "not a regular file"},
       {"oversized", true, big.c_str(), "failed: longer than 64 KiB"},
-      {"deeply nested", true, deep.c_str(), "failed: nested more than 32 levels deep"},
+      {"deeply nested", true, deep.c_str(), "failed: it nests deeper than 32 levels"},
   };
   for (bool cached : {true, false}) {
     for (const Case& c : cases) {
