@@ -26,13 +26,22 @@ void AnimalHitReaction::Start() {
 
 void AnimalHitReaction::TakeHit(Vector2 dir) {
   if (isHit) return;
-  StartRoutine(HitRoutine(dir.normalized()));
+  reaction = StartRoutine(HitRoutine(dir.normalized()));
+}
+
+void AnimalHitReaction::EndReaction() {
+  if (!isHit) return;
+  StopRoutine(reaction);
+  reaction = {};
+  transform().SetRotation(originalRotation);
+  isHit = false;
 }
 
 Routine AnimalHitReaction::HitRoutine(Vector2 dir) {
   isHit = true;
   const Vector3 start = transform().position();
-  const Vector3 target = start + Vector3{dir.x * moveDistance, dir.y * moveDistance, 0};
+  Vector3 target = start + Vector3{dir.x * moveDistance, dir.y * moveDistance, 0};
+  if (prefabController) target = prefabController->KeepOnGround(target);  // never over the fence
   const Quaternion tilt = Quaternion::Euler(0, 0, -dir.x * tiltAmount);
   float hop = 0;
   while (hop < moveDuration) {

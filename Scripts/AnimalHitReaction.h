@@ -18,6 +18,9 @@ class AnimalHitReaction : public Behaviour {
 
   // Starts a hop away along dir, unless the animal is still reacting to a kick.
   void TakeHit(Vector2 dir);
+  // Ends a reaction under way at once (the animal is picked up or dropped): it stands upright
+  // where it is, nothing is saved, and the next kick is taken.
+  void EndReaction();
 
   void Start() override;
 
@@ -25,6 +28,7 @@ class AnimalHitReaction : public Behaviour {
   Routine HitRoutine(Vector2 dir);
 
   bool isHit = false;
+  RoutineHandle reaction;
   Ref<AnimalPrefabController> prefabController;
   Quaternion originalRotation;
 };

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "Scripts/AnimalEmojiManager.h"
+#include "Scripts/AnimalHitReaction.h"
 #include "Scripts/AnimalVoice.h"
 #include "Scripts/CoinCollect.h"
+#include "Scripts/GlobleData.h"
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Log.h"
@@ -37,20 +39,42 @@ void AnimalPrefabController::LoadFromJSON() {
   if (Prefs::HasKey(saveKey)) {
     const std::string text = Prefs::GetString(saveKey);
     std::string why;
-    if (!ReadAnimalDocument(text, saveData, &why)) KeepUnreadableDocument(text, why);
+    std::vector<std::string> dropped;
+    if (!ReadAnimalDocument(text, saveData, &why, &dropped)) {
+      KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
+    } else if (!dropped.empty()) {
+      for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
+      KeepDocumentAside(text, "Parts of the saved animals cannot be read", "everything else is restored");
+    }
   }
   coinIdsInUse.clear();
   coinIdsCounted = 0;
   documentWriter.Write(saveData);  // the text of the first save is then mostly made
 
-  for (const AnimalData& record : saveData.animals) {
-    if (record.prefabIndex < 0 || record.prefabIndex >= int(animalPrefabs.size())) {
+  // One animal in the hands at most: the last one marked as carried (documents written by the
+  // old spawn-while-holding fault hold several), the others are put down where they are.
+  int carried = -1;
+  for (size_t i = 0; i < saveData.animals.size(); ++i)
+    if (saveData.animals[i].isPicked && HasTemplate(saveData.animals[i])) carried = int(i);
+
+  for (size_t i = 0; i < saveData.animals.size(); ++i) {
+    AnimalData& record = saveData.animals[i];
+    if (!HasTemplate(record)) {
       // Kept as it is in the document; the roster keeps its place empty so indices still match.
       Log::Error("Animal " + std::to_string(record.id) + " has the template index " +
                  std::to_string(record.prefabIndex) + ", but there are " + std::to_string(animalPrefabs.size()) +
                  " animal templates; it is kept in the save data and not placed");
       spawnedAnimals.emplace_back();
       continue;
+    }
+    if (record.isPicked && int(i) != carried) {
+      Log::Warning("Animal " + std::to_string(record.id) + " was saved as carried together with another one; it is put down");
+      record.isPicked = false;
+    }
+    if (const Vector3 inside = KeepOnGround(record.position); HasGround() && !(inside == record.position)) {
+      Log::Warning("Animal " + std::to_string(record.id) + " was saved outside the fence at " + Fmt::Vec(record.position) +
+                   "; it comes back at " + Fmt::Vec(inside));
+      record.position = inside;
     }
     SceneObject* animal = Instantiate(animalPrefabs[size_t(record.prefabIndex)], record.position, Quaternion::identity());
     spawnedAnimals.emplace_back(animal);
@@ -68,9 +92,25 @@ void AnimalPrefabController::LoadFromJSON() {
   LoadCoins();
 }
 
-// Keeps a stored document that cannot be read in a file of its own, so the first save, which
-// replaces it in the store, loses nothing.
-void AnimalPrefabController::KeepUnreadableDocument(const std::string& text, const std::string& why) {
+bool AnimalPrefabController::HasTemplate(const AnimalData& record) const {
+  return record.prefabIndex >= 0 && record.prefabIndex < int(animalPrefabs.size());
+}
+
+bool AnimalPrefabController::HasGround() const {
+  return groundMin.x < groundMax.x && groundMin.y < groundMax.y;
+}
+
+Vector3 AnimalPrefabController::KeepOnGround(Vector3 p) const {
+  if (!HasGround()) return p;
+  // NaN is no place on the ground either: it lands in the middle.
+  auto clamp = [](float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : (v < lo ? lo : (lo + hi) / 2); };
+  return {clamp(p.x, groundMin.x, groundMax.x), clamp(p.y, groundMin.y, groundMax.y), p.z};
+}
+
+// Keeps a stored document that cannot be read (whole or in part) in a file of its own, so the
+// first save, which replaces it in the store, loses nothing.
+void AnimalPrefabController::KeepDocumentAside(const std::string& text, const std::string& what,
+                                               const std::string& outcome) {
   const std::string folder = DataFolder::Path();
   std::string path, kept;
   bool already = false;  // kept by an earlier start that saved nothing since
@@ -84,22 +124,27 @@ void AnimalPrefabController::KeepUnreadableDocument(const std::string& text, con
   }
   std::string err;
   if (already || Files::WriteAtomic(path, text, &err))
-    Log::Error("The saved animals cannot be read (" + why + "); the text is kept in " + path +
-               " and the game starts with no animals");
+    Log::Error(what + "; the text is kept in " + path + " and " + outcome);
   else
-    Log::Error("The saved animals cannot be read (" + why + ") and cannot be kept in a file (" + err +
-               "); the game starts with no animals. The text was: " + text);
+    Log::Error(what + " and the text cannot be kept in a file (" + err + "); " + outcome + ". The text was: " +
+               Fmt::Clip(text));
 }
 
 void AnimalPrefabController::RestoreVoice(const AnimalData& record, SceneObject* animal) {
   if (record.voicePath.empty()) return;
-  if (!VoiceRecorderManager::IsVoicePath(record.voicePath)) {
-    Log::Warning("Voice of " + animal->name + " skipped: " + record.voicePath +
-                 " is not a voice file of the data folder");
+  const std::string path = VoiceRecorderManager::VoiceFileOf(record.voicePath);
+  if (path.empty()) {
+    Log::Warning("Voice of " + animal->name + " skipped: " + Fmt::Clip(record.voicePath) + " is not a voice file");
     return;
   }
-  if (!Files::Exists(record.voicePath)) return;
-  if (VoiceRecorderManager* recorder = Recorder()) StartRoutine(recorder->LoadVoice(record.voicePath, animal));
+  if (!Files::Exists(path)) return;
+  if (VoiceRecorderManager* recorder = Recorder()) StartRoutine(recorder->LoadVoice(path, animal));
+}
+
+// A kick reaction still under way would go on writing the animal's position over the carry
+// point or the drop spot.
+void AnimalPrefabController::EndKickReaction(SceneObject& animal) {
+  if (auto* reaction = animal.GetComponent<AnimalHitReaction>()) reaction->EndReaction();
 }
 
 void AnimalPrefabController::Attach(SceneObject& animal) {
@@ -110,10 +155,10 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 
 // ---- the document ----
 
-void AnimalPrefabController::SaveToJSON() {
+bool AnimalPrefabController::SaveToJSON() {
   if (!saveData.coins) saveData.coins.emplace();
   Prefs::SetString(saveKey, documentWriter.Write(saveData));
-  Prefs::Save();
+  return Prefs::Save();
 }
 
 int AnimalPrefabController::GetAnimalID(const SceneObject* animal) const {
@@ -159,6 +204,8 @@ void AnimalPrefabController::SpawnAnimal(int index) {
   saveData.animals.push_back(record);
 
   StartVoiceLoop(animal);
+  // The animal of a purchase has arrived: saved in one flush with the document.
+  if (const int pending = GlobleData::PendingAnimals(); pending > 0) GlobleData::SetPendingAnimals(pending - 1);
   SaveToJSON();
 }
 
@@ -213,6 +260,7 @@ void AnimalPrefabController::PickAnimal() {
     emojiManager->StopSpawningOnAnimal(animal);
     Log::Info("Stopped emoji for: " + animal->name + " before pickup");
   }
+  EndKickReaction(*animal);
   pickedAnimal = animal;
   Attach(*animal);
   record.isPicked = true;
@@ -229,10 +277,11 @@ void AnimalPrefabController::DropAnimal() {
   const int id = GetAnimalID(animal);
   if (id < 0 || id >= int(saveData.animals.size())) return;
 
+  EndKickReaction(*animal);
   Transform& t = animal->transform();
   const Vector3 carry = animalSpawnPoint ? animalSpawnPoint->transform().position() : t.position();
   t.SetParent(nullptr, true);
-  const Vector3 spot = carry + kDropOffset;
+  const Vector3 spot = KeepOnGround(carry + kDropOffset);
   t.SetPosition(spot);
 
   AnimalData& record = saveData.animals[size_t(id)];
@@ -257,6 +306,7 @@ void AnimalPrefabController::UpdateAnimalPosition(SceneObject* animal, Vector3 n
     return;
   }
   AnimalData& record = saveData.animals[size_t(id)];
+  newPosition = KeepOnGround(newPosition);
   record.position = newPosition;
   if (!record.isPicked) animal->transform().SetPosition(newPosition);
   SaveToJSON();

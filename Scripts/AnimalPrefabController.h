@@ -31,6 +31,9 @@ class AnimalPrefabController : public Behaviour {
   Template coinPrefab;
   Ref<AnimalEmojiManager> emojiManager;  // optional; looked up at start when unset
   Ref<SceneObject> playerTransform;      // optional; the object tagged "Player" when unset
+  // The ground the character can reach, corner to corner: kicks, drops and restored positions
+  // keep the animals on it. An empty area puts no bounds on them.
+  Vector2 groundMin{}, groundMax{};
 
   std::vector<Ref<SceneObject>> spawnedAnimals;  // index i: the animal of record i (empty: no template)
   AnimalSaveData saveData;
@@ -45,17 +48,23 @@ class AnimalPrefabController : public Behaviour {
   SceneObject* GetPickedAnimal() const { return pickedAnimal.get(); }
   SceneObject* GetSelectedAnimal() const { return currentAnimal.get(); }
 
-  // Stores the whole document under "ANIMAL_JSON" and flushes the store.
-  void SaveToJSON();
+  // Stores the whole document under "ANIMAL_JSON" and flushes the store; false when the flush
+  // failed (the document stays pending in the store for the next flush).
+  bool SaveToJSON();
   // Marks the first uncollected coin record with this id collected, then saves.
   void RemoveCoinFromSave(int id);
   // A kicked animal's new place: stored in its record, applied to a free animal, saved.
   void UpdateAnimalPosition(SceneObject* animal, Vector3 newPosition);
+  // The nearest place to p on the reachable ground (p itself when it lies on it).
+  Vector3 KeepOnGround(Vector3 p) const;
 
  private:
   int GetAnimalID(const SceneObject* animal) const;
   void LoadFromJSON();
-  void KeepUnreadableDocument(const std::string& text, const std::string& why);
+  bool HasTemplate(const AnimalData& record) const;
+  bool HasGround() const;
+  void KeepDocumentAside(const std::string& text, const std::string& what, const std::string& outcome);
+  void EndKickReaction(SceneObject& animal);
   void RestoreVoice(const AnimalData& record, SceneObject* animal);
   void Attach(SceneObject& animal);
 

@@ -42,7 +42,11 @@ struct AnimalSaveData {
 
 // The stored text of a document (written by AnimalDocumentWriter).
 std::string WriteAnimalDocument(const AnimalSaveData& doc);
-// Reads a stored text. Text that is empty, not JSON, not an object, without an "animals" list,
-// or with a record or member of the wrong form is refused: false, `error` says what is wrong and
-// `doc` is left as it was. Missing members of a record take the record's defaults.
-bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error = nullptr);
+// Reads a stored text, each record on its own. Text that is empty, not JSON, nested deeper than
+// a document can be, not an object or without an "animals" list is unreadable: false, `error`
+// says why and `doc` is left as it was. Otherwise true: missing members take the record's
+// defaults, a member of the wrong form takes its default too, a record that is not an object is
+// left out (the records after it move up, and their ids with them) and a "coins" member that is
+// not a list reads as an empty list; each of these is one line in `dropped`.
+bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error = nullptr,
+                        std::vector<std::string>* dropped = nullptr);

@@ -13,7 +13,8 @@ void AnimalVoice::Start() {
 }
 
 void AnimalVoice::Update() {
-  if (!player || !voiceClip || !audioSource) return;
+  // A clip without samples is no voice: it would "play" and end again every frame.
+  if (!player || !voiceClip || voiceClip->frames() == 0 || !audioSource) return;
   // The recorder switches the animals' sources off while it listens; a switched-off source
   // cannot play, so the rule waits until it is back on instead of retrying every frame.
   if (!audioSource->isActiveAndEnabled()) return;

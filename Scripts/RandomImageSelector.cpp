@@ -21,7 +21,23 @@ void RandomImageSelector::Start() {
   if (shufflerPanel) shufflerPanel->SetActive(false);
 }
 
-void RandomImageSelector::PlayShuffle() { StartRoutine(ShowRandomImage()); }
+void RandomImageSelector::PlayShuffle() {
+  revealPending = true;
+  StartRoutine(ShowRandomImage());
+}
+
+void RandomImageSelector::Spawn(int picked) {
+  revealPending = false;
+  ReferenceManager* reg = ReferenceManager::instance.get();
+  if (reg && reg->animalPrefabController) reg->animalPrefabController->SpawnAnimal(picked);
+}
+
+void RandomImageSelector::SpawnPendingAnimal() {
+  if (!revealPending || sprites.empty()) return;
+  const int picked = GetRandomIndex();
+  Spawn(picked);
+  Log::Info("Reveal cut short: animal " + std::to_string(picked) + " created");
+}
 
 std::string RandomImageSelector::WhyCannotShuffle() const {
   if (sprites.empty()) return "the shuffle has no pictures";
@@ -51,13 +67,13 @@ Routine RandomImageSelector::ShowRandomImage() {
   if (targetImage) targetImage->color = {0, 0, 0, 1};  // silhouettes until the pick
   co_await Seconds{delayBeforeStartAnimation};
 
-  if (sprites.empty() || !targetImage) co_return;
+  if (sprites.empty() || !targetImage || !revealPending) co_return;
 
   // The pace is counted as the sum of the delays, not the clock, so the number of ticks stays
   // the same whatever the frame rate.
   float elapsed = 0;
   while (elapsed < shuffleDuration) {
-    if (!targetImage) co_return;
+    if (!targetImage || !revealPending) co_return;
     targetImage->sprite = sprites[GetRandomIndex()];
     const float now = float(Time::time);
     if (SoundManager::Instance && now >= lastShuffleSoundTime + shuffleSoundCooldown) {
@@ -70,6 +86,7 @@ Routine RandomImageSelector::ShowRandomImage() {
     elapsed += delay;
   }
 
+  if (!revealPending) co_return;  // created already, as the scene was left
   const int picked = GetRandomIndex();
   if (targetImage) {
     targetImage->sprite = sprites[picked];
@@ -81,14 +98,13 @@ Routine RandomImageSelector::ShowRandomImage() {
   }
   ShowObjectOf(assignTargetShiner, true);
   if (SoundManager::Instance) SoundManager::Instance->ShuffleResultSound();
-  ReferenceManager* reg = ReferenceManager::instance.get();
-  if (reg && reg->animalPrefabController) reg->animalPrefabController->SpawnAnimal(picked);
+  Spawn(picked);
   Log::Info("Final Sprite Locked: " + std::to_string(picked));
   co_await Seconds{2.0f};
 
   if (shufflerPanel) shufflerPanel->SetActive(false);
   ShowObjectOf(assignTargetShiner, false);
-  reg = ReferenceManager::instance.get();
+  ReferenceManager* reg = ReferenceManager::instance.get();
   if (reg && reg->voiceRecorderManager && reg->voiceRecorderManager->voiceRecorderPanel)
     reg->voiceRecorderManager->voiceRecorderPanel->SetActive(true);
 }

@@ -34,8 +34,13 @@ class RandomImageSelector : public Behaviour {
   // asks before it takes any coins.
   std::string WhyCannotShuffle() const;
 
+  // A reveal was paid for and its animal is not created yet: creates it now (a random pick),
+  // so that leaving the scene mid-reveal loses nothing. Does nothing otherwise.
+  void SpawnPendingAnimal();
+
  private:
   int GetRandomIndex();
+  void Spawn(int picked);
 
   float delayBeforeStartAnimation = 0.8f;
   float shuffleDuration = 2.0f;
@@ -43,4 +48,5 @@ class RandomImageSelector : public Behaviour {
   float maxDelay = 0.25f;
   float lastShuffleSoundTime = 0;
   int lastIndex = -1;
+  bool revealPending = false;  // from PlayShuffle until its animal is created
 };

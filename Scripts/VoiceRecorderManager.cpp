@@ -26,15 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kVoicePrefix = "animal_", kVoiceSuffix = ".wav";
+
 void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
-}
-
-// A folder path in a form that compares equal however it was written ("a/b/", "a//b", "a/./b").
-fs::path FolderKey(const std::string& folder) {
-  fs::path p = fs::path(folder).lexically_normal();
-  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
-  return p;
 }
 
 bool IsGuidText(std::string_view s) {
@@ -50,16 +45,52 @@ bool IsGuidText(std::string_view s) {
   return true;
 }
 
+// "animal_" + a lower-case GUID + ".wav".
+bool IsVoiceName(std::string_view name) {
+  return name.size() == kVoicePrefix.size() + 36 + kVoiceSuffix.size() && name.starts_with(kVoicePrefix) &&
+         name.ends_with(kVoiceSuffix) && IsGuidText(name.substr(kVoicePrefix.size(), 36));
+}
+
+// What a crash in the middle of writing a voice file leaves: the voice's name followed by the
+// writer's ".tmp-" and six characters.
+bool IsUnfinishedVoiceName(std::string_view name) {
+  const size_t voice = kVoicePrefix.size() + 36 + kVoiceSuffix.size();
+  return name.size() == voice + 11 && IsVoiceName(name.substr(0, voice)) && name.substr(voice, 5) == ".tmp-";
+}
+
+std::string InDataFolder(const std::string& name) {
+  return (fs::path(Application::persistentDataPath()) / name).string();
+}
+
 }  // namespace
 
-bool VoiceRecorderManager::IsVoicePath(const std::string& path) {
-  static constexpr std::string_view kPrefix = "animal_", kSuffix = ".wav";
-  const fs::path p(path);
-  const std::string name = p.filename().string();
-  if (name.size() != kPrefix.size() + 36 + kSuffix.size()) return false;
-  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
-  if (!IsGuidText(std::string_view(name).substr(kPrefix.size(), 36))) return false;
-  return FolderKey(p.parent_path().string()) == FolderKey(Application::persistentDataPath());
+std::string VoiceRecorderManager::VoiceFileOf(const std::string& storedPath) {
+  const size_t slash = storedPath.find_last_of('/');
+  const std::string name = slash == std::string::npos ? storedPath : storedPath.substr(slash + 1);
+  return IsVoiceName(name) ? InDataFolder(name) : std::string();
+}
+
+void VoiceRecorderManager::RemoveUnfinishedVoiceFiles() {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(Application::persistentDataPath(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (!IsUnfinishedVoiceName(name)) continue;
+    std::string err;
+    if (Files::Remove(e.path().string(), &err))
+      Log::Info("Removed a voice file left unfinished: " + name);
+    else
+      Log::Warning("A voice file left unfinished cannot be removed: " + err);
+  }
+}
+
+// A name no file of the data folder has, from random numbers of their own: a seeded run draws
+// the same game numbers every time, and must still never reuse the name of an earlier voice.
+std::string VoiceRecorderManager::NewVoicePath() {
+  for (;;) {
+    const std::string path = InDataFolder(std::string(kVoicePrefix) + Guid::NewUnseededGuid() + std::string(kVoiceSuffix));
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return path;
+  }
 }
 
 void VoiceRecorderManager::Start() {
@@ -69,25 +100,27 @@ void VoiceRecorderManager::Start() {
   audioSource = GetComponent<AudioSource>();
   if (!audioSource) audioSource = gameObject().AddComponent<AudioSource>();
   if (gameplayBgMusic) backgroundMusicSource = gameplayBgMusic->GetComponent<AudioSource>();
+  RemoveUnfinishedVoiceFiles();
 }
 
 void VoiceRecorderManager::StartRecording() {
   if (!Permission::HasUserAuthorizedPermission(Permission::Microphone)) {
     // The player presses record again once the dialog has granted it.
     Permission::RequestUserPermission(Permission::Microphone);
+    Log::Error("Recording could not start: the microphone permission is not granted");
+    return;
+  }
+  // Nothing can listen: stay idle with the record button, rather than show a recording that
+  // hears nothing. The capture starts before the voices and the music are touched, so a
+  // failed start leaves them alone.
+  ClipRef capture =
+      Microphone::devices().empty() ? nullptr : Microphone::Start(deviceName, false, kCaptureSeconds, sampleRate);
+  if (!capture) {
+    Log::Error("Recording could not start: no microphone");
     return;
   }
   DisableAllAnimalAudioSources();
   PauseBackgroundMusic();
-  ClipRef capture = Microphone::Start(deviceName, false, kCaptureSeconds, sampleRate);
-  if (!capture) {
-    // Nothing can listen: stay idle with the record button, rather than show a recording that
-    // hears nothing.
-    EnableAllAnimalAudioSources();
-    ResumeBackgroundMusic();
-    Log::Error("Recording could not start: no microphone");
-    return;
-  }
   recordedClip = std::move(capture);
   capturing_ = true;
   ManageUIButtonsOnRecordStart();
@@ -153,8 +186,7 @@ void VoiceRecorderManager::StopRecording() {
     return;
   }
 
-  const std::string path =
-      (fs::path(Application::persistentDataPath()) / ("animal_" + Guid::NewGuid() + ".wav")).string();
+  const std::string path = NewVoicePath();
   std::string error;
   if (!SaveWav::Save(path, finalClip, &error)) {
     // The file is written under a temporary name and only renamed into place once whole, so
@@ -164,19 +196,35 @@ void VoiceRecorderManager::StopRecording() {
     return;
   }
 
+  const ClipRef oldClip = animal->voiceClip;
+  const std::string oldPath = animal->voicePath;
   animal->voiceClip = finalClip;
   animal->voicePath = path;
   if (ReferenceManager::instance) {
     if (AnimalPrefabController* roster = ReferenceManager::instance->animalPrefabController) {
       auto& records = roster->saveData.animals;
       const auto& spawned = roster->spawnedAnimals;
+      AnimalData* record = nullptr;
       for (size_t i = 0; i < records.size() && i < spawned.size(); ++i) {
         if (spawned[i] && spawned[i].get() == &animal->gameObject()) {
-          records[i].voicePath = path;
+          record = &records[i];
           break;
         }
       }
-      roster->SaveToJSON();
+      const std::string recordPath = record ? record->voicePath : std::string();
+      if (record) record->voicePath = path;
+      if (!roster->SaveToJSON()) {
+        // The file would be a voice the next start never finds: the animal keeps the voice it
+        // had, and the document waiting in the store names that one again.
+        if (record) record->voicePath = recordPath;
+        roster->SaveToJSON();
+        animal->voiceClip = oldClip;
+        animal->voicePath = oldPath;
+        Files::Remove(path);
+        RestoreAfterRecording();
+        Log::Error("Voice not saved: the game cannot save right now");
+        return;
+      }
     }
   }
 
@@ -229,10 +277,11 @@ void VoiceRecorderManager::OnDisable() {
   }
 }
 
-Routine VoiceRecorderManager::LoadVoice(std::string path, SceneObject* animal) {
+Routine VoiceRecorderManager::LoadVoice(std::string storedPath, SceneObject* animal) {
   Ref<SceneObject> target(animal);
-  if (!IsVoicePath(path)) {
-    Log::Warning("Skipped a voice path that is not a voice file of the data folder: " + path);
+  const std::string path = VoiceFileOf(storedPath);
+  if (path.empty()) {
+    Log::Warning("Skipped a voice path that is not a voice file: " + Fmt::Clip(storedPath));
     co_return;
   }
   if (!Files::Exists(path)) {
@@ -243,6 +292,10 @@ Routine VoiceRecorderManager::LoadVoice(std::string path, SceneObject* animal) {
   ClipLoadResult result = co_await LoadLocalClip(path);
   if (!result.clip) {
     Log::Info("Load failed: " + result.error);
+    co_return;
+  }
+  if (result.clip->frames() == 0) {
+    Log::Info("Load failed: " + path + " holds no sound");
     co_return;
   }
   if (target)

@@ -84,12 +84,15 @@ class VoiceRecorderManager : public Behaviour {
 
   // Loads a saved voice file into the animal's AnimalVoice; run it as a routine:
   //   StartRoutine(recorder->LoadVoice(record.voicePath, animal));
-  // Only a file named "animal_" + GUID + ".wav" directly inside the data folder is read.
-  Routine LoadVoice(std::string path, SceneObject* animal);
+  // The file read is VoiceFileOf(storedPath); a file without samples is no voice.
+  Routine LoadVoice(std::string storedPath, SceneObject* animal);
 
-  // Whether path names a voice file of this game: "animal_" + a lower-case GUID + ".wav",
-  // directly inside the data folder.
-  static bool IsVoicePath(const std::string& path);
+  // The voice file a stored path stands for: the file of the same name in the current data
+  // folder when the name is "animal_" + a lower-case GUID + ".wav", whatever folder the stored
+  // path names (the data folder may have moved since); empty for any other name.
+  static std::string VoiceFileOf(const std::string& storedPath);
+  // Removes what a crash during a voice write left in the data folder.
+  static void RemoveUnfinishedVoiceFiles();
 
   bool recording() const { return isRecording; }
   bool paused() const { return isPaused; }
@@ -107,6 +110,7 @@ class VoiceRecorderManager : public Behaviour {
   // Ends the running capture and cuts what it captured into a clip named `name` (none: the
   // capture is dropped), stored in finalClip when that is empty or `replace` is set.
   void EndCapture(const char* name, bool replace);
+  static std::string NewVoicePath();
   void RestoreAfterRecording();
 
   bool capturing_ = false;  // a capture was started and has not been ended or cut yet

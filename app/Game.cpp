@@ -1,8 +1,11 @@
 #include "app/Game.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -17,10 +20,15 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
+#include "engine/device/Clock.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
+#include "services/core/Plan.h"
+#include "services/online/RemoteConfig.h"
 
 namespace {
 
@@ -29,26 +37,91 @@ constexpr double kHeadlessStep = 1.0 / 60.0;
 // What the mixer played, for --audio-out; written when the run ends.
 std::unique_ptr<WavRecorder> audioOut;
 
-// Everything a run sets up before its first frame.
-bool StartUp(const Options& o) {
-  if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
-    std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
-  if (!o.dataDir.empty()) DataFolder::SetOverride(o.dataDir);
-  std::string folder = DataFolder::Path();
-  if (folder.empty()) {
-    std::fprintf(stderr, "voicepets: no data folder can be made\n");
+// The first scene, or with --start-scene the named one after the persistent objects that the
+// first scene would have built.
+bool StartScene(const Options& o) {
+  Engine& e = Engine::Get();
+  if (o.startScene.empty() || o.startScene == "Splash") return e.LoadScene(0);  // it builds them itself
+  if (!e.LoadScene(o.startScene)) {
+    std::fprintf(stderr, "voicepets: --start-scene: no scene named \"%s\"\n", o.startScene.c_str());
     return false;
   }
-  Prefs::Open(folder + "/prefs.db");
+  e.BeginBuild();
+  BuildPersistentObjects();
+  e.EndBuild();
+  return true;
+}
+
+// Whether `path` can be written, without changing it: it is opened for writing, and removed
+// again when it was made for the test.
+bool Writable(const std::string& path, std::string& err) {
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  return true;
+}
+
+// Everything a run sets up before its first frame; 0, or the exit status when it cannot start:
+// 2 for a setting that cannot work, 1 when the saved game cannot be used.
+int StartUp(const Options& o) {
+  if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
+    std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
+  std::string err;
+  if (!o.services.empty() && !services::Plan::Get().LoadFile(o.services, &err)) {
+    std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
+    return 2;
+  }
+  if (!o.dataDir.empty()) {
+    if (!Files::CreateDirectories(o.dataDir, &err)) {
+      std::fprintf(stderr, "voicepets: --data-dir %s cannot be a folder: %s\n", o.dataDir.c_str(), err.c_str());
+      return 2;
+    }
+    DataFolder::SetOverride(o.dataDir);
+  }
+  if (!o.audioOut.empty() && !Writable(o.audioOut, err)) {
+    std::fprintf(stderr, "voicepets: --audio-out %s cannot be written: %s\n", o.audioOut.c_str(), err.c_str());
+    return 2;
+  }
+  std::string folder = DataFolder::Path();
+  if (!Files::CreateDirectories(folder, &err)) {
+    std::fprintf(stderr, "voicepets: no data folder can be made: %s\n", err.c_str());
+    return 1;
+  }
+  // Two games on one folder would each overwrite what the other saved.
+  if (!DataFolder::Lock(folder, &err)) {
+    std::fprintf(stderr, "voicepets: %s; only one game can run on a data folder at a time\n", err.c_str());
+    return 1;
+  }
+  // A game started on a store it cannot use would show a new game and then save over the
+  // real one.
+  if (!Prefs::Open(folder + "/prefs.db")) {
+    std::fprintf(stderr, "voicepets: the saved game in %s cannot be used (see the log above); stopping so that "
+                 "nothing of it is lost\n", folder.c_str());
+    DataFolder::Unlock();
+    return 1;
+  }
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
+  // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.
+  if (o.headless) {
+    Clock::UseFixedStart();
+  } else {
+    Clock::UseSystemClock();
+  }
+  if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;
     auto mic = MakeFileMicrophone(o.micIn, &err);
     if (!mic) {
       std::fprintf(stderr, "voicepets: --mic-in %s\n", err.c_str());
-      return false;
+      return 1;
     }
     Microphone::SetInput(std::move(mic));
   }
@@ -58,8 +131,12 @@ bool StartUp(const Options& o) {
   }
   UiDraw::Install();  // the interface in the window and in offscreen frames (screenshots)
   RegisterScenes();
-  Engine::Get().LoadScene(0);
-  return true;
+  if (!StartScene(o)) {
+    Prefs::Close();
+    DataFolder::Unlock();
+    return 2;
+  }
+  return 0;
 }
 
 int RunHeadless(const Options& o) {
@@ -89,19 +166,27 @@ int RunHeadless(const Options& o) {
 
 }  // namespace
 
-void ShutDown(const Options& o) {
-  if (audioOut && !audioOut->WriteFile(o.audioOut))
+bool ShutDown(const Options& o) {
+  bool ok = true;
+  if (audioOut && !audioOut->WriteFile(o.audioOut)) {
     std::fprintf(stderr, "voicepets: --audio-out %s cannot be written\n", o.audioOut.c_str());
+    ok = false;
+  }
   Prefs::Save();
   Engine::Reset();
   Prefs::Close();
+  DataFolder::Unlock();
   Log::CloseFile();
+  return ok;
 }
 
 int RunGame(const Options& o) {
   Log::KeepLines(!o.script.empty());  // a scenario's expectations read back the whole log
-  if (!StartUp(o)) return 1;
+  if (int status = StartUp(o)) {
+    Log::CloseFile();
+    return status;
+  }
   int status = o.headless ? RunHeadless(o) : RunWindow(o);
-  ShutDown(o);
+  if (!ShutDown(o) && status == 0) status = 1;
   return status;
 }

@@ -25,6 +25,9 @@ const char* UsageText() {
          "  --offline               report no network\n"
          "  --remote-config SOURCE  remote configuration document (file or URL)\n"
          "  --log-file FILE         also write the log to FILE\n"
+         "  --services FILE         script the ad, analytics and online stand-ins (JSON plan)\n"
+         "  --memory-mb N           the device's memory size in MiB\n"
+         "  --start-scene NAME      headless only: start in this scene\n"
          "  --help                  show this text\n";
 }
 
@@ -48,7 +51,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     else if (a == "--offline") o.offline = true;
     else if (a == "--deny-microphone") o.denyMicrophone = true;
     else if (a == "--data-dir" || a == "--script" || a == "--screenshot" || a == "--audio-out" ||
-             a == "--mic-in" || a == "--remote-config" || a == "--log-file") {
+             a == "--mic-in" || a == "--remote-config" || a == "--log-file" || a == "--services" ||
+             a == "--start-scene") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--data-dir") o.dataDir = v;
       else if (a == "--script") o.script = v;
@@ -56,6 +60,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       else if (a == "--audio-out") o.audioOut = v;
       else if (a == "--mic-in") o.micIn = v;
       else if (a == "--remote-config") o.remoteConfig = v;
+      else if (a == "--services") o.services = v;
+      else if (a == "--start-scene") o.startScene = v;
       else o.logFile = v;
     } else if (a == "--seed") {
       uint64_t n;
@@ -65,6 +71,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       double s;
       if (!value(v) || !Number(v, s) || !std::isfinite(s) || s < 0) return fail("--seconds needs a number of seconds");
       o.seconds = s;
+    } else if (a == "--memory-mb") {
+      if (!value(v) || !Number(v, o.memoryMb) || o.memoryMb <= 0) return fail("--memory-mb needs a whole number above 0");
     } else if (a == "--resume-at") {
       if (!value(v) || !Number(v, o.resumeAt)) return fail("--resume-at needs a whole number");
     } else if (a == "--resume-expectations") {
@@ -73,5 +81,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       return fail("unknown setting \"" + a + "\"");
     }
   }
+  if (!o.startScene.empty() && !o.headless) return fail("--start-scene works only with --headless");
   return o;
 }

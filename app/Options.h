@@ -18,6 +18,9 @@ struct Options {
   bool denyMicrophone = false;
   std::string remoteConfig;
   std::string logFile;
+  std::string services;    // the stand-ins' plan
+  int memoryMb = 0;        // the device's memory size; 0: the machine's
+  std::string startScene;  // headless only: start in this scene
   // Set by a scenario's restart: where the scenario goes on.
   size_t resumeAt = 0;
   int resumeExpectations = 0;

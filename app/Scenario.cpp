@@ -8,12 +8,16 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/device/Clock.h"
+#include "engine/storage/Prefs.h"
 
 namespace {
 
 struct Shape {
   int args;
-  const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word
+  const char* kinds;  // per argument: n number, i integer, s text, b true/false, w word,
+                      // u an interface value (fill, alpha, x, y)
+  bool more = false;  // further text arguments may follow
 };
 
 const std::map<std::string, Shape>& Shapes() {
@@ -22,7 +26,10 @@ const std::map<std::string, Shape>& Shapes() {
       {"joystick", {2, "nn"}},     {"focus", {1, "b"}},        {"online", {1, "b"}},
       {"expect-log", {1, "s"}},    {"expect-no-log", {1, "s"}}, {"expect-active", {2, "wb"}},
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
-      {"screenshot", {1, "s"}},    {"restart", {0, ""}},
+      {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"expect-ui", {4, "wunn"}},
+      {"expect-quit", {0, ""}},    {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
+      {"clock", {1, "n"}},
+      {"store-fails", {1, "b"}},
   };
   return m;
 }
@@ -65,6 +72,13 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
 
 int expectationCount(const std::string& name) { return name.rfind("expect-", 0) == 0 ? 1 : 0; }
 
+// What still makes sense once the game has quit: waiting (no frame runs any more), reading what
+// it left behind, or starting it again.
+bool RunsAfterQuit(const std::string& name) {
+  return name == "wait" || name == "frames" || name == "expect-quit" || name == "expect-log" ||
+         name == "expect-no-log" || name == "expect-pref" || name == "restart";
+}
+
 }  // namespace
 
 std::optional<Scenario> ParseScenario(const std::string& file, const std::string& text, std::string* error) {
@@ -86,9 +100,9 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
     auto it = Shapes().find(words[0]);
     if (it == Shapes().end()) return fail("unknown command \"" + words[0] + "\"");
     const Shape& shape = it->second;
-    if (int(words.size()) - 1 != shape.args)
-      return fail(words[0] + " takes " + std::to_string(shape.args) + " argument" + (shape.args == 1 ? "" : "s") +
-                  ", got " + std::to_string(words.size() - 1));
+    if (int(words.size()) - 1 != shape.args && !(shape.more && int(words.size()) - 1 > shape.args))
+      return fail(words[0] + " takes " + (shape.more ? "at least " : "") + std::to_string(shape.args) + " argument" +
+                  (shape.args == 1 ? "" : "s") + ", got " + std::to_string(words.size() - 1));
     for (int a = 0; a < shape.args; ++a) {
       const std::string& w = words[size_t(a) + 1];
       float f;
@@ -106,13 +120,33 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
         case 'w':
           if (w.empty()) return fail(words[0] + ": an object name is missing");
           break;
+        case 'u':
+          if (w != "fill" && w != "alpha" && w != "x" && w != "y")
+            return fail(words[0] + ": \"" + w + "\" is not fill, alpha, x or y");
+          break;
         default: break;
       }
+    }
+    if (words[0] == "expect-state") {
+      float f = 0;
+      if (words[1] == "timeScale" ? !ParseFloat(words[2], f)
+                                  : words[1] != "audioPause" || (words[2] != "true" && words[2] != "false"))
+        return fail("expect-state takes timeScale NUMBER or audioPause true|false");
     }
     if (words[0] == "wait") {
       float f = 0;
       ParseFloat(words[1], f);
       if (f < 0) return fail("wait: the time must not be negative");
+    }
+    if (words[0] == "clock") {
+      float f = 0;
+      ParseFloat(words[1], f);
+      if (std::fabs(double(f)) > Clock::kMaxMoveSeconds) return fail("clock: the move must be within 100 years");
+    }
+    if (words[0] == "expect-ui") {
+      float f = 0;
+      ParseFloat(words[4], f);
+      if (f < 0) return fail("expect-ui: the tolerance must not be negative");
     }
     s.commands.push_back({words[0], {words.begin() + 1, words.end()}, number});
   }
@@ -133,10 +167,17 @@ std::optional<Scenario> LoadScenario(const std::string& file, std::string* error
 int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expectations) {
   const auto& lines = Log::Lines();
   size_t cursor = 0;  // where the next expect-log starts looking
+  int quitLine = 0;   // the line during which the game asked to quit
   for (size_t i = first; i < s.commands.size(); ++i) {
     const ScenarioCommand& c = s.commands[i];
     const auto& a = c.args;
     std::string err;
+    if (!quitLine && host.QuitRequested()) quitLine = i > first ? s.commands[i - 1].line : c.line;
+    if (quitLine && !RunsAfterQuit(c.name)) {
+      std::fprintf(stderr, "scenario %s:%d: %s: the game quit at line %d\n", s.file.c_str(), c.line,
+                   c.name.c_str(), quitLine);
+      return 1;
+    }
     auto num = [&](size_t k) {
       float f = 0;
       ParseFloat(a[k], f);
@@ -145,11 +186,11 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
     if (c.name == "wait") {
       // Counted in double: a long wait must not overflow an int.
       const double frames = std::ceil(double(num(0)) / host.FrameSeconds() - 1e-9);
-      for (double f = 0; f < frames; ++f) host.Frame();
+      for (double f = 0; f < frames && !host.QuitRequested(); ++f) host.Frame();
     } else if (c.name == "frames") {
       long n = 0;
       ParseInt(a[0], n);
-      for (long f = 0; f < n; ++f) host.Frame();
+      for (long f = 0; f < n && !host.QuitRequested(); ++f) host.Frame();
     } else if (c.name == "click") {
       err = host.Click(a[0]);
     } else if (c.name == "joystick") {
@@ -158,6 +199,10 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.Focus(a[0] == "true");
     } else if (c.name == "online") {
       err = host.Online(a[0] == "true");
+    } else if (c.name == "clock") {
+      if (!Clock::Move(num(0))) err = "the clock cannot move that far";
+    } else if (c.name == "store-fails") {
+      Prefs::SimulateFailure(a[0] == "true");  // as on a full disk, until "store-fails false"
     } else if (c.name == "screenshot") {
       err = host.Screenshot(a[0]);
     } else if (c.name == "expect-log") {
@@ -183,6 +228,14 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.ExpectPref(a[0], a[1]);
     } else if (c.name == "expect-near") {
       err = host.ExpectNear(a[0], num(1), num(2), num(3));
+    } else if (c.name == "expect-ui") {
+      err = host.ExpectUi(a[0], a[1], num(2), num(3));
+    } else if (c.name == "expect-quit") {
+      if (!host.QuitRequested()) err = "the game has not asked to quit";
+    } else if (c.name == "service") {
+      err = host.Service(a[0], a[1], {a.begin() + 2, a.end()});
+    } else if (c.name == "expect-state") {
+      err = host.ExpectState(a[0], a[1]);
     } else if (c.name == "restart") {
       err = host.Restart(i + 1, expectations);
     }

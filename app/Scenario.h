@@ -36,6 +36,16 @@ class ScenarioHost {
   virtual std::string ExpectText(const std::string& object, const std::string& text) = 0;
   virtual std::string ExpectPref(const std::string& key, const std::string& value) = 0;
   virtual std::string ExpectNear(const std::string& object, float x, float y, float d) = 0;
+  // `what` is "fill" (an Image's fill amount), "alpha" (the combined CanvasGroup alpha), "x" or
+  // "y" (the RectTransform's anchored position).
+  virtual std::string ExpectUi(const std::string& object, const std::string& what, float value, float tolerance) = 0;
+  // Whether the game has asked to quit. Once it has, no further frame runs.
+  virtual bool QuitRequested() const = 0;
+  // Changes a service stand-in's plan: `service TARGET ACTION [ARGS]`.
+  virtual std::string Service(const std::string& target, const std::string& action,
+                              const std::vector<std::string>& args) = 0;
+  // timeScale NUMBER (within 0.001) or audioPause true|false.
+  virtual std::string ExpectState(const std::string& what, const std::string& value) = 0;
   // Quits cleanly and starts again at the given command index; returns only on failure.
   virtual std::string Restart(size_t nextCommand, int expectationsSoFar) = 0;
 };

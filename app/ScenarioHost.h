@@ -17,9 +17,15 @@ class HeadlessHost : public ScenarioHost {
   std::string ExpectText(const std::string& object, const std::string& text) override;
   std::string ExpectPref(const std::string& key, const std::string& value) override;
   std::string ExpectNear(const std::string& object, float x, float y, float d) override;
+  std::string ExpectUi(const std::string& object, const std::string& what, float value, float tolerance) override;
+  bool QuitRequested() const override;
+  std::string Service(const std::string& target, const std::string& action,
+                      const std::vector<std::string>& args) override;
+  std::string ExpectState(const std::string& what, const std::string& value) override;
   std::string Restart(size_t nextCommand, int expectationsSoFar) override;
 
  private:
   const Options& options_;
   double step_;
+  mutable bool quitFlushed_ = false;
 };

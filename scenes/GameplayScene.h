@@ -1,7 +1,7 @@
 #pragma once
 // The gameplay scene is built in parts, one file each; the parts meet in this record.
-// Order (scenes/Gameplay.cpp): the screen and services, the character, the animals, the
-// recorder, the shop; last the registry is wired to what the parts made.
+// Order (scenes/Gameplay.cpp): the screen and services, the hub, the character, the animals, the
+// recorder, the shop, the hub's overlays; last the registry is wired to what the parts made.
 #include "engine/core/SceneObject.h"
 
 class ReferenceManager;
@@ -14,6 +14,8 @@ class VoiceRecorderManager;
 class RandomImageSelector;
 class CoinShopSystemManager;
 class Joystick;
+class GameManager;
+class AdTimer;
 
 struct GameplayScene {
   SceneObject* canvas = nullptr;   // the screen interface, 540 x 960
@@ -31,9 +33,13 @@ struct GameplayScene {
   VoiceRecorderManager* recorder = nullptr;
   RandomImageSelector* shuffle = nullptr;
   CoinShopSystemManager* shop = nullptr;
+  GameManager* hub = nullptr;
+  AdTimer* adTimer = nullptr;
 };
 
 void BuildGameplay();                  // scenes/Gameplay.cpp
 void BuildCharacter(GameplayScene& g); // scenes/GameplayCharacter.cpp
 void BuildRecorder(GameplayScene& g);  // scenes/GameplayRecorder.cpp
 void BuildShop(GameplayScene& g);      // scenes/GameplayShop.cpp
+void BuildHub(GameplayScene& g);       // scenes/GameplayHub.cpp: under the panels
+void BuildHubOverlays(GameplayScene& g);  // scenes/GameplayHub.cpp: over them

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Scripts/CoinShopSystemManager.h"
+#include "Scripts/ComingSoon.h"
 #include "Scripts/InteractPlayer.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/VoiceRecorderManager.h"
@@ -15,11 +16,10 @@
 #include "scenes/UiKit.h"
 
 namespace {
-constexpr Color kTitle{0.45f, 0.25f, 0.1f};
-constexpr Color kDim{0, 0, 0, 0.45f};
+constexpr Color kTitle = UiKit::kTitleInk;
 
-// A zone of the world that opens shop `index` after the fill bar.
-SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite, int index) {
+// A trigger area of the world with its picture on the ground.
+SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite) {
   auto* z = SceneObject::Create(name);
   z->transform().SetPosition(at);
   auto* box = z->AddComponent<BoxCollider2D>();
@@ -28,25 +28,11 @@ SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite, int i
   auto* art = z->AddComponent<SpriteRenderer>();
   art->SetSprite(sprite);
   art->sortingOrder = -10;
-  z->AddComponent<InteractPlayer>()->shopIndex = index;
   return z;
 }
 
-// A centred card over a dimmed screen; the dimming catches the pointer so nothing behind the
-// panel can be pressed. `root` (named `name`) is what shows and hides, `card` holds the content.
-struct Modal {
-  SceneObject* root;
-  Transform* card;
-};
-Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title) {
-  Image* dim = UiKit::Fill(canvas, name)->AddComponent<Image>();
-  dim->color = kDim;
-  Image* card =
-      UiKit::Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, {440, 560}, Color::white());
-  card->sprite = "ShopPanel";
-  UiKit::Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {400, 60}, 34, kTitle);
-  return {&dim->gameObject(), &card->transform()};
-}
+using UiKit::Modal;
+using UiKit::ModalPanel;
 
 }  // namespace
 
@@ -64,9 +50,10 @@ void BuildShop(GameplayScene& g) {
     g.eggShopZone->AddComponent<InteractPlayer>()->shopIndex = 0;
   else
     Log::Error("The gameplay scene has no egg shop zone");
-  Zone("ShopZone1", {-5.5f, -5.5f, 0}, "ShopZoneStall", 1);
-  Zone("ShopZone2", {5.5f, -5.5f, 0}, "ShopZoneStall", 2);
-  Zone("CampZone", {5.5f, 5.5f, 0}, "ShopZoneCamp", 3);
+  // The two stalls beside them are not open yet: walking in shows the coming-soon label.
+  Zone("ShopZone1", {-5.5f, -5.5f, 0}, "ShopZoneStall")->AddComponent<ComingSoon>();
+  Zone("ShopZone2", {5.5f, -5.5f, 0}, "ShopZoneStall")->AddComponent<ComingSoon>();
+  Zone("CampZone", {5.5f, 5.5f, 0}, "ShopZoneCamp")->AddComponent<InteractPlayer>()->shopIndex = 3;
 
   // The fill bar, over the character's head (the camera keeps the character in the middle).
   Image* bar = UiKit::Panel(canvas, "FillBar", {0.5f, 0.5f}, {0, 140}, {300, 28}, Color::white());

@@ -2,23 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "scenes/GameplayScene.h"
-
-namespace {
-// Leads on to the next scene; stands in until the real scenes are built.
-struct Lead : Behaviour {
-  int next = 0;
-  void Start() override { SceneManager::LoadScene(next); }
-};
-
-void Placeholder(const char* name, int next) {
-  auto* o = SceneObject::Create(name);
-  if (next >= 0) o->AddComponent<Lead>()->next = next;
-}
-}  // namespace
+#include "scenes/Menus.h"
 
 void RegisterScenes() {
   Engine& e = Engine::Get();
-  e.RegisterScene("Splash", [] { Placeholder("Splash", 1); });
-  e.RegisterScene("MainMenu", [] { Placeholder("MainMenu", 2); });
+  e.RegisterScene("Splash", BuildSplash);  // it builds the persistent objects too
+  e.RegisterScene("MainMenu", BuildMainMenu);
   e.RegisterScene("Gameplay", BuildGameplay);
 }

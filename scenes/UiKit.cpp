@@ -65,4 +65,14 @@ Button* MakeButton(Transform& parent, const std::string& name, const std::string
   return b;
 }
 
+Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title, Vector2 cardSize,
+                 const std::string& cardSprite) {
+  Image* dim = Fill(canvas, name)->AddComponent<Image>();
+  dim->color = kDim;
+  Image* card = Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, cardSize, Color::white());
+  card->sprite = cardSprite;
+  Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {cardSize.x - 40, 60}, 34, kTitleInk);
+  return {&dim->gameObject(), &card->transform()};
+}
+
 }  // namespace UiKit

@@ -13,6 +13,10 @@
 #include "engine/ui/Text.h"
 
 namespace UiKit {
+inline constexpr Color kTitleInk{0.45f, 0.25f, 0.1f};  // titles and texts on the cream cards
+inline constexpr Color kDim{0, 0, 0, 0.45f};           // the screen behind a modal panel
+
+
 SceneObject* Canvas(const std::string& name, int sortingOrder = 0);
 // A plain element with a RectTransform.
 SceneObject* Element(Transform& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size);
@@ -27,4 +31,14 @@ Text* Label(Transform& parent, const std::string& name, const std::string& text,
 // A button with a rounded face and a centred label (the label's object is NAME + "Label").
 Button* MakeButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, Color face = {0.98f, 0.78f, 0.25f, 1});
+
+// A centred card over a dimmed screen; the dimming catches the pointer so nothing behind the
+// panel can be pressed. `root` (named `name`) is what shows and hides, `card` holds the content,
+// the title sits in the card's top band. The card's sprite is the shop's cream card unless set.
+struct Modal {
+  SceneObject* root;
+  Transform* card;
+};
+Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title, Vector2 cardSize = {440, 560},
+                 const std::string& cardSprite = "ShopPanel");
 }  // namespace UiKit

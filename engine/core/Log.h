@@ -66,4 +66,8 @@ std::string Vec(Vector3 v);               // "(x.xx, y.yy, z.zz)"
 std::string Vec(Vector2 v);               // "(x.xx, y.yy)"
 // The shortest text that reads back as the same 32-bit float ("0.1", "5", "-2.25").
 std::string Float(float v);
+// A value that came from stored data or a file, cut to a length a log line can carry: texts
+// longer than `max` bytes keep their first bytes (never half a UTF-8 character) and end in
+// "... (N bytes)".
+std::string Clip(std::string_view text, size_t max = 160);
 }  // namespace Fmt

@@ -56,9 +56,10 @@ Vector2 Random::insideUnitCircle() {
 
 namespace Guid {
 void InitState(uint64_t seed) { Guids().seed(seed ^ 0x6a09e667f3bcc909ull); }
-std::string NewGuid() {
+namespace {
+std::string GuidText(Xoshiro& g) {
   uint32_t w[4];
-  for (auto& x : w) x = Guids().next();
+  for (auto& x : w) x = g.next();
   w[1] = (w[1] & 0xFFFF0FFFu) | 0x00004000u;  // version 4
   w[2] = (w[2] & 0x3FFFFFFFu) | 0x80000000u;  // variant
   char buf[40];
@@ -66,6 +67,18 @@ std::string NewGuid() {
                 w[2] >> 16, w[2] & 0xFFFF, w[3]);
   return buf;
 }
+Xoshiro& Unseeded() {
+  static Xoshiro g = [] {
+    std::random_device rd;
+    Xoshiro x;
+    x.seed(uint64_t(rd()) << 32 | rd());
+    return x;
+  }();
+  return g;
+}
+}  // namespace
+std::string NewGuid() { return GuidText(Guids()); }
+std::string NewUnseededGuid() { return GuidText(Unseeded()); }
 int32_t Hash32(const std::string& text) {
   uint32_t h = 2166136261u;
   for (unsigned char c : text) { h ^= c; h *= 16777619u; }

@@ -19,6 +19,9 @@ class Random {
 namespace Guid {
 void InitState(uint64_t seed);
 std::string NewGuid();  // lower-case 8-4-4-4-12, version 4
+// The same form from a generator that no seed reaches, for names that must differ from run to
+// run even when the game's numbers repeat.
+std::string NewUnseededGuid();
 // A 32-bit hash of a GUID's text (FNV-1a), as a signed int.
 int32_t Hash32(const std::string& text);
 }  // namespace Guid

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
@@ -31,7 +34,43 @@ int Application::systemMemorySize() {
   if (memoryMiB == 0) memoryMiB = ReadMemoryMiB();
   return memoryMiB;
 }
+bool Application::IsWebLink(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return false;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower((unsigned char)c));
+    return s;
+  };
+  size_t colon = url.find("://");
+  if (colon == std::string::npos) return false;
+  std::string scheme = lower(url.substr(0, colon));
+  if (scheme != "http" && scheme != "https") return false;
+  std::string authority = url.substr(colon + 3, url.find_first_of("/?#", colon + 3) - (colon + 3));
+  size_t at = authority.rfind('@');
+  std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+  if (!host.empty() && host[0] == '[') {  // an IPv6 address, maybe with a port after it
+    size_t close = host.find(']');
+    return close != std::string::npos && close > 1;
+  }
+  host = host.substr(0, host.find(':'));
+  return !host.empty();
+}
+
 void Application::OpenURL(const std::string& url) {
+  if (!IsWebLink(url)) {
+    std::string shown;  // the refused text, with its control characters made visible
+    for (unsigned char c : url.substr(0, 200)) {
+      if (c < 0x20 || c == 0x7f) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        shown += hex;
+      } else {
+        shown += char(c);
+      }
+    }
+    Log::Warning("The link \"" + shown + "\" is not a web address (http or https with a host); nothing opened");
+    return;
+  }
   Log::Info("Opening link " + url);
   opened.push_back(url);
   if (urlOpener) urlOpener(url);

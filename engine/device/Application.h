@@ -12,8 +12,11 @@ class Application {
   static bool isFocused();
   static NetworkReachability internetReachability();
   static int systemMemorySize();  // MiB
-  // Opens a link in the browser when there is a window; always logged and recorded.
+  // Opens a web link in the browser when there is a window; logged and recorded. Anything but a
+  // web link (see IsWebLink), the empty text included, opens nothing and logs a warning.
   static void OpenURL(const std::string& url);
+  // An http or https address with a host and no control characters.
+  static bool IsWebLink(const std::string& url);
   // The phone's back button (Escape in the window) went down in this frame's platform events.
   static bool backPressed();
 

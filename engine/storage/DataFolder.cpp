@@ -1,9 +1,13 @@
 #include "engine/storage/DataFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -14,6 +18,8 @@ struct State {
   std::mutex mu;
   std::string override;
   std::string prepared;  // the last path whose folder was created (or failed to be)
+  int lockFd = -1;
+  std::string locked;    // the folder whose lock lockFd holds
 };
 State& S() {
   static State s;
@@ -61,4 +67,52 @@ void DataFolder::Reset() {
   std::lock_guard<std::mutex> g(S().mu);
   S().override.clear();
   S().prepared.clear();
+}
+
+bool DataFolder::Lock(const std::string& folder, std::string* err) {
+  std::lock_guard<std::mutex> g(S().mu);
+  State& s = S();
+  if (s.lockFd >= 0 && s.locked == folder) return true;
+  const std::string path = folder + "/voicepets.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (err) *err = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int rc;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int why = errno;
+    // The holder writes its process id, so the message can name it.
+    char pid[32] = {};
+    const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+    ::close(fd);
+    if (err) {
+      if (why == EWOULDBLOCK) {
+        std::string holder = n > 0 ? std::string(pid, size_t(n)) : std::string();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        *err = "another copy of the game is running on the data folder " + folder +
+               (holder.empty() ? std::string() : " (process " + holder + ")");
+      } else {
+        *err = "cannot lock " + path + ": " + std::strerror(why);
+      }
+    }
+    return false;
+  }
+  if (s.lockFd >= 0) ::close(s.lockFd);
+  s.lockFd = fd;
+  s.locked = folder;
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    // Only the message of a second start would miss the id.
+  }
+  return true;
+}
+
+void DataFolder::Unlock() {
+  std::lock_guard<std::mutex> g(S().mu);
+  if (S().lockFd >= 0) ::close(S().lockFd);
+  S().lockFd = -1;
+  S().locked.clear();
 }

@@ -12,4 +12,11 @@ class DataFolder {
   static std::string Path();
   // Forgets the override and the created folder (tests).
   static void Reset();
+
+  // One running game per data folder: takes the lock file "voicepets.lock" in `folder` (an
+  // advisory lock the system drops when the process ends, however it ends). False, with the
+  // reason in *err, when another process holds it or the file cannot be made. A lock this
+  // process holds already is kept. Unlock lets it go (a restart does so before it runs again).
+  static bool Lock(const std::string& folder, std::string* err);
+  static void Unlock();
 };

@@ -112,6 +112,23 @@ bool CreateDirectories(const std::string& path, std::string* err) {
   return false;
 }
 
+bool MoveAside(const std::string& path, std::string* dest, std::string* err) {
+  for (int n = 1; n < 10000; ++n) {
+    const std::string to = path + ".corrupt-" + std::to_string(n);
+    std::error_code ec;
+    if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) continue;
+    fs::rename(path, to, ec);
+    if (ec) {
+      SetErr(err, "cannot move", path, ec.message());
+      return false;
+    }
+    if (dest) *dest = to;
+    return true;
+  }
+  SetErr(err, "cannot move", path, "no free name");
+  return false;
+}
+
 std::optional<std::uint64_t> FileSize(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;

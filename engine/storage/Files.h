@@ -19,6 +19,9 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* e
 bool Remove(const std::string& path, std::string* err = nullptr);
 // Creates the folder and its parents. True when it exists as a folder afterwards.
 bool CreateDirectories(const std::string& path, std::string* err = nullptr);
+// Moves a damaged file out of the way to "<path>.corrupt-<n>" with the first free n; nothing is
+// overwritten. The new path goes to *dest.
+bool MoveAside(const std::string& path, std::string* dest, std::string* err = nullptr);
 // Size in bytes of a regular file, or nullopt.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 }  // namespace Files

@@ -42,7 +42,30 @@ struct ErrorSax : nlohmann::json_sax<Json> {
 };
 }  // namespace
 
-std::optional<Json> JsonParse(std::string_view text, std::string* error) {
+int JsonDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > deepest && (deepest = depth) > limit) break;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::optional<Json> JsonParse(std::string_view text, std::string* error, int maxDepth) {
+  if (maxDepth > 0 && JsonDepth(text, maxDepth) > maxDepth) {
+    if (error) *error = "it nests deeper than " + std::to_string(maxDepth) + " levels";
+    return std::nullopt;
+  }
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (!value.is_discarded()) return value;
   if (error) {

@@ -21,8 +21,12 @@ std::string JsonDump(const Json& value);
 Json JsonFloat(float f);
 
 // Parses text; on bad text returns nullopt and, when error is given, a message with the
-// position of the fault. Never throws.
-std::optional<Json> JsonParse(std::string_view text, std::string* error);
+// position of the fault. Never throws. With maxDepth above 0, text whose objects and arrays nest
+// deeper than that is refused before it is parsed, so no depth of nesting can exhaust the stack.
+std::optional<Json> JsonParse(std::string_view text, std::string* error, int maxDepth = 0);
+// The deepest nesting of objects and arrays in text, counted without parsing it (brackets inside
+// strings do not count); it stops counting once it passes `limit`.
+int JsonDepth(std::string_view text, int limit);
 
 // Typed members of an object. Each returns false and leaves out unchanged when obj is not an
 // object, the member is missing, or it has another type:

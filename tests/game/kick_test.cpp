@@ -284,4 +284,40 @@ TEST_F(HeldKickScene, HeldAnimalStaysInTheCharactersHands) {
   EXPECT_EQ(Named("Player")->GetComponent<AudioSource>()->oneShotCount(), 1) << "one kick sound, for the cat";
 }
 
+TEST_F(KickScene, AKickNeverSendsAnAnimalOverTheFence) {
+  Frames(2);
+  Named("Player")->transform().SetPosition({7.1f, 0, 0});
+  Named("Cat")->transform().SetPosition({7.4f, 0, 0});
+  Frames(1);
+  LogCapture log;
+  Kick();
+  EXPECT_EQ(log.Count("Position saved for Cat: (7.50, 0.00, 0.00)"), 1) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(At("Cat"), (Vector3{7.5f, 0, 0}));
+}
+
+TEST_F(KickScene, APickDuringTheKickReactionEndsIt) {
+  Frames(2);
+  ASSERT_TRUE(Named("KickButton")->GetComponent<Button>()->Press());
+  // Into the hop: the cat is in the air, a little way off.
+  for (int i = 0; i < 30 && !(At("Cat").x > 1.2f); ++i) Frames(1);
+  ASSERT_GT(At("Cat").x, 1.2f);
+  auto* roster = FindObjectOfType<AnimalPrefabController>();
+  roster->SetSelectedAnimal(Named("Cat"));
+  LogCapture log;
+  roster->PickAnimal();
+  ASSERT_EQ(roster->GetPickedAnimal(), Named("Cat"));
+  Seconds(1);
+  SceneObject* cat = Named("Cat");
+  EXPECT_EQ(cat->transform().localPosition(), (Vector3{0, 0, 0}));
+  EXPECT_EQ(cat->transform().rotation(), Quaternion::identity());
+  EXPECT_FALSE(log.Contains("Position saved for Cat"));
+  // And the next kick is taken again once it is put down.
+  roster->DropAnimal();
+  const Vector3 dropped = At("Cat");
+  Named("Player")->transform().SetPosition(dropped - Vector3{0.3f, 0, 0});
+  Frames(1);
+  Kick();
+  EXPECT_TRUE(log.Contains("Position saved for Cat"));
+}
+
 }  // namespace

@@ -30,6 +30,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "scenes/GameplayScene.h"
@@ -252,7 +253,7 @@ TEST_F(RecorderTest, RecordPauseConfirmWritesTheCapturedVoice) {
   Press("RecordConfirmButton");
   ASSERT_EQ(VoiceFiles().size(), 1u);
   const std::string path = VoiceFiles()[0];
-  EXPECT_TRUE(VoiceRecorderManager::IsVoicePath(path)) << path;
+  EXPECT_EQ(VoiceRecorderManager::VoiceFileOf(path), path);
   EXPECT_TRUE(log.Contains("✅ Voice saved correctly: " + path));
 
   // The file holds what the microphone heard, each sample within one step.
@@ -334,7 +335,7 @@ TEST_F(RecorderTest, PermissionIsAskedFirst) {
   EXPECT_TRUE(music->isPlaying());
   for (AnimalVoice* v : animals) EXPECT_TRUE(SourceOf(v)->enabled());
   EXPECT_TRUE(Active("RecordStartButton"));
-  EXPECT_TRUE(log.Texts().empty());
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Recording could not start: the microphone permission is not granted"});
 
   // The player changes their mind: the next dialog grants it, and the press after it records.
   Permission::Configure(false, true);
@@ -356,7 +357,7 @@ TEST_F(RecorderTest, NoMicrophoneLeavesTheRecorderIdle) {
   for (const LogLine& l : log.lines())
     if (l.level == LogLevel::Error && l.text == "Recording could not start: no microphone") reported = true;
   EXPECT_TRUE(reported);
-  EXPECT_FALSE(log.Contains("Recording Started"));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Recording could not start: no microphone"}) << "nothing was switched off";
   EXPECT_FALSE(recorder->recording());
   EXPECT_EQ(sfx->oneShotCount(), 0);
   // Nothing stays switched off, and the panel still offers the record button.
@@ -560,6 +561,49 @@ TEST_F(RecorderTest, DisablingTheRecorderEndsTheCapture) {
   EXPECT_TRUE(music->isPlaying());
 }
 
+TEST_F(RecorderTest, ASeededRunNeverReusesTheNameOfAnEarlierVoice) {
+  std::vector<std::string> paths;
+  for (int run = 0; run < 2; ++run) {
+    Random::InitState(7);  // as --seed 7 does at every start
+    recorder->currentAnimal = animals[size_t(run)];
+    recorder->voiceRecorderPanel->SetActive(true);
+    Press("RecordStartButton");
+    Seconds(0.3);
+    Press("RecordPauseButton");
+    Press("RecordConfirmButton");
+    paths.push_back(animals[size_t(run)]->voicePath);
+  }
+  EXPECT_NE(paths[0], paths[1]);
+  EXPECT_EQ(VoiceFiles().size(), 2u);
+}
+
+TEST_F(RecorderTest, AVoiceWhosePathCannotBeSavedIsReportedAsNotSaved) {
+  const ClipRef old = AudioClip::Create("Old", 100, 1, kRate);
+  const std::string oldPath = data.path + "/animal_0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.wav";
+  animals[0]->voiceClip = old;
+  animals[0]->voicePath = oldPath;
+  roster->saveData.animals[0].voicePath = oldPath;
+  ASSERT_TRUE(roster->SaveToJSON());
+  Press("RecordStartButton");
+  Seconds(0.5);
+  Press("RecordPauseButton");
+  LogCapture log;
+  Prefs::SimulateFailure(true);
+  Press("RecordConfirmButton");
+  Prefs::SimulateFailure(false);
+  EXPECT_TRUE(log.Contains("Voice not saved: the game cannot save right now"));
+  EXPECT_FALSE(log.Contains("Voice saved correctly"));
+  EXPECT_TRUE(VoiceFiles().empty()) << "the file the store could not name is removed";
+  EXPECT_EQ(animals[0]->voiceClip, old);
+  EXPECT_EQ(animals[0]->voicePath, oldPath);
+  ExpectRestored();
+  // What the store saves once it can is the old voice's path.
+  ASSERT_TRUE(Prefs::Save());
+  AnimalSaveData d;
+  ASSERT_TRUE(ReadAnimalDocument(std::get<std::string>(*Prefs::ReadFlushed(data.path + "/prefs.db", "ANIMAL_JSON")), d));
+  EXPECT_EQ(d.animals[0].voicePath, oldPath);
+}
+
 // ---- loading saved voices ----
 
 class LoadVoiceTest : public RecorderTest {
@@ -598,6 +642,7 @@ TEST_F(LoadVoiceTest, MissingOrDamagedFilesLeaveTheAnimalSilent) {
       {"removed file", "", "File not found: "},
       {"not a WAV file", "this is not audio", "Load failed: "},
       {"truncated header", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16), "Load failed: "},
+      {"no samples", WavEncode16(nullptr, 0, 1, kRate), "Load failed: "},
       {"data past the end", [] {
          std::string b = WavEncode16(AudioClip::Create("v", 100, 1, kRate)->samples().data(), 100, 1, kRate);
          b[40] = char(0xFF);  // a data size far beyond the file
@@ -625,36 +670,45 @@ TEST_F(LoadVoiceTest, MissingOrDamagedFilesLeaveTheAnimalSilent) {
   }
 }
 
-TEST_F(LoadVoiceTest, OnlyVoiceFilesOfTheDataFolderAreRead) {
-  ClipRef clip = AudioClip::Create("x", 100, 1, kRate);
+TEST_F(LoadVoiceTest, AVoiceIsFoundByItsNameInTheDataFolder) {
   const std::string guid = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+  const std::string voice = data.path + "/animal_" + guid + ".wav";
+  ClipRef clip = AudioClip::Create("x", 100, 1, kRate);
+  ASSERT_TRUE(SaveWav::Save(voice, clip));
   struct Case {
     const char* what;
-    std::string path;
+    std::string stored;
+    bool loads;
   };
   const Case cases[] = {
-      {"another folder", micDir.path + "/animal_" + guid + ".wav"},
-      {"a sub-folder", data.path + "/sub/animal_" + guid + ".wav"},
-      {"climbing out", data.path + "/../" + fs::path(micDir.path).filename().string() + "/animal_" + guid + ".wav"},
-      {"other name", data.path + "/voice_" + guid + ".wav"},
-      {"upper-case GUID", data.path + "/animal_0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.wav"},
-      {"short GUID", data.path + "/animal_0a1b2c3d.wav"},
-      {"other extension", data.path + "/animal_" + guid + ".mp3"},
+      {"where it lies", voice, true},
+      {"a folder the data lay in before", "/home/someone-else/.local/share/voicepets/animal_" + guid + ".wav", true},
+      {"a folder whose name was not UTF-8", "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD/animal_" + guid + ".wav", true},
+      {"a sub-folder", data.path + "/sub/animal_" + guid + ".wav", true},
+      {"no folder", "animal_" + guid + ".wav", true},
+      {"other name", data.path + "/voice_" + guid + ".wav", false},
+      {"upper-case GUID", data.path + "/animal_0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.wav", false},
+      {"short GUID", data.path + "/animal_0a1b2c3d.wav", false},
+      {"other extension", data.path + "/animal_" + guid + ".mp3", false},
+      {"a file outside", "/etc/passwd", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(SaveWav::Save(c.path, clip));  // the file is there, and still not read
-    EXPECT_FALSE(VoiceRecorderManager::IsVoicePath(c.path));
+    if (!c.loads) {
+      ASSERT_TRUE(SaveWav::Save(data.path + "/" + fs::path(c.stored).filename().string(), clip));
+    }
+    EXPECT_EQ(VoiceRecorderManager::VoiceFileOf(c.stored), c.loads ? voice : "");
     animals[0]->voiceClip = nullptr;
     LogCapture log;
-    Load(c.path, &animals[0]->gameObject());
-    EXPECT_FALSE(animals[0]->voiceClip);
-    EXPECT_EQ(log.lines().size(), 1u);
-    fs::remove(c.path);
+    Load(c.stored, &animals[0]->gameObject());
+    EXPECT_EQ(bool(animals[0]->voiceClip), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(animals[0]->voicePath, voice);
+      EXPECT_TRUE(log.Texts().empty()) << testing::PrintToString(log.Texts());
+    } else {
+      EXPECT_EQ(log.Texts(), std::vector<std::string>{"Skipped a voice path that is not a voice file: " + c.stored});
+    }
   }
-  EXPECT_FALSE(VoiceRecorderManager::IsVoicePath("animal_" + guid + ".wav"));  // relative
-  EXPECT_TRUE(VoiceRecorderManager::IsVoicePath(data.path + "/animal_" + guid + ".wav"));
-  EXPECT_TRUE(VoiceRecorderManager::IsVoicePath(data.path + "/./animal_" + guid + ".wav"));
 }
 
 TEST_F(LoadVoiceTest, AnimalGoneBeforeTheFileArrives) {
@@ -743,7 +797,7 @@ TEST_F(RecorderScene, RecordedVoiceComesBackAfterARestart) {
   LogCapture log;
   Press("RecordConfirmButton");
   const std::string path = animal->GetComponent<AnimalVoice>()->voicePath;
-  ASSERT_TRUE(VoiceRecorderManager::IsVoicePath(path)) << path;
+  ASSERT_EQ(VoiceRecorderManager::VoiceFileOf(path), path);
   EXPECT_TRUE(log.Contains("✅ Voice saved correctly: " + path));
   EXPECT_TRUE(music->isPlaying());
   EXPECT_EQ(Character()->moveSpeed, 5);
@@ -763,6 +817,72 @@ TEST_F(RecorderScene, RecordedVoiceComesBackAfterARestart) {
   EXPECT_EQ(uint64_t(voice->voiceClip->frames()) * 2 + 44, *size);
   Frames(2);  // held at the carry point, right beside the character
   EXPECT_TRUE(after.Contains(name + " PLAY"));
+}
+
+TEST_F(RecorderScene, VoicesComeBackWhenTheDataFolderMovesOrItsNameIsNotUtf8) {
+  TempDir parent;
+  auto startIn = [&](const std::string& folder) {
+    Engine::Reset();
+    Prefs::Close();
+    DataFolder::SetOverride(folder);
+    Prefs::Open(DataFolder::Path() + "/prefs.db");
+    LoadGameplay();
+    Frames(2);  // every start, and the voice read off the main thread
+  };
+  // A folder name that is not UTF-8 cannot be stored as it is in the document's text.
+  const std::string odd = parent.path + "/voices\xff\xfe";
+  startIn(odd);
+  ASSERT_EQ(Prefs::Path(), odd + "/prefs.db");
+  NewAnimalWithPanel();
+  Press("RecordStartButton");
+  Seconds(0.5);
+  Press("RecordPauseButton");
+  Press("RecordConfirmButton");
+  const std::string name = fs::path(Roster()->spawnedAnimals[0]->GetComponent<AnimalVoice>()->voicePath).filename();
+  Prefs::Save();
+
+  const std::string moved = parent.path + "/moved";
+  for (const std::string& folder : {odd, moved}) {
+    SCOPED_TRACE(folder);
+    if (folder == moved) {
+      Engine::Reset();
+      Prefs::Close();
+      fs::rename(odd, moved);
+    }
+    LogCapture log;
+    startIn(folder);
+    AnimalVoice* voice = Roster()->spawnedAnimals.at(0)->GetComponent<AnimalVoice>();
+    ASSERT_TRUE(voice->voiceClip) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(voice->voicePath, folder + "/" + name);
+  }
+}
+
+TEST_F(RecorderScene, VoiceFilesLeftUnfinishedByACrashAreRemovedAtStart) {
+  const std::string guid = Guid::NewGuid();
+  const std::string leftover = "animal_" + guid + ".wav.tmp-Ab12Cd";
+  const std::string kept[] = {"animal_" + guid + ".wav", "notes.tmp-Ab12Cd", "animal_" + guid + ".wav.tmp-toolong"};
+  for (const std::string& name : kept) ASSERT_TRUE(Files::WriteAtomic(DataPath() + "/" + name, "x"));
+  ASSERT_TRUE(Files::WriteAtomic(DataPath() + "/" + leftover, "half a voice"));
+  LogCapture log;
+  Restart();
+  Frames(1);
+  EXPECT_FALSE(fs::exists(DataPath() + "/" + leftover));
+  EXPECT_TRUE(log.Contains("Removed a voice file left unfinished: " + leftover));
+  for (const std::string& name : kept) EXPECT_TRUE(Files::Exists(DataPath() + "/" + name)) << name;
+}
+
+TEST_F(RecorderScene, ThePanelsPartsDoNotOverlap) {
+  Frames(1);
+  auto rect = [](const char* name) { return Named(name, true)->GetComponent<RectTransform>()->ScreenRect(); };
+  auto apart = [](Rect a, Rect b) {
+    return a.xMax() <= b.xMin() || b.xMax() <= a.xMin() || a.yMax() <= b.yMin() || b.yMax() <= a.yMin();
+  };
+  const Rect mic = rect("RecorderMic"), title = rect("VoiceRecorderTitle");
+  EXPECT_TRUE(apart(mic, title));
+  EXPECT_GE(title.yMin() - mic.yMax(), 12) << "room under the title's banner, which reaches a little below it";
+  EXPECT_TRUE(apart(mic, rect("TimerText")));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), title));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), mic));
 }
 
 TEST_F(RecorderScene, CloseButtonDuringACaptureRestoresThroughTheShop) {

@@ -145,35 +145,77 @@ TEST(AnimalDocument, MissingMembersTakeTheirDefaults) {
   EXPECT_FALSE(d.coins);  // absent, not empty
 }
 
-TEST(AnimalDocument, TextOfTheWrongFormIsRefusedAndLeavesTheDocumentAlone) {
+// Nested far deeper than any document: reading it must not recurse off the stack.
+std::string DeeplyNested(size_t depth) {
+  return R"({"animals":[)" + std::string(depth, '[') + std::string(depth, ']') + "]}";
+}
+
+TEST(AnimalDocument, TextThatIsNoDocumentIsRefusedAndLeavesTheDocumentAlone) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* why;
   } cases[] = {
       {"", "empty"},
-      {"{\"animals\":[", "not valid JSON"},
+      {"{\"animals\":[", "not a readable JSON document"},
       {"[1,2]", "not a JSON object"},
       {"{}", "no \"animals\" list"},
       {R"({"coins":[]})", "no \"animals\" list"},
       {R"({"animals":{}})", "no \"animals\" list"},
-      {R"({"animals":[7]})", "animals[0] is not an object"},
-      {R"({"animals":[{"id":"zero"}]})", "animals[0].id has the wrong form"},
-      {R"({"animals":[{"id":1.5}]})", "animals[0].id has the wrong form"},
-      {R"({"animals":[{"position":[1,2,3]}]})", "animals[0].position is not an object"},
-      {R"({"animals":[{"position":{"x":"1"}}]})", "animals[0].position.x has the wrong form"},
-      {R"({"animals":[{"isPicked":1}]})", "animals[0].isPicked has the wrong form"},
-      {R"({"animals":[],"coins":{}})", "\"coins\" member is not a list"},
-      {R"({"animals":[],"coins":[{"collected":"yes"}]})", "coins[0].collected has the wrong form"},
+      {R"({"animals":[{"position":{"x":[1]}}]})", "nests deeper than 4 levels"},
+      {R"({"animals":[{"voicePath":"[[[[[[[[{{{{{{"}]})", ""},  // brackets in a string do not count
+      {R"({"animals":[{"voicePath":"\"[[[[[[[[{{{{{{"}]})", ""},
+      {DeeplyNested(100000), "nests deeper than 4 levels"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     AnimalSaveData d;
     d.animals = {Rec(0, 1, {1, 2, 3})};
     const AnimalSaveData before = d;
     std::string why;
-    EXPECT_FALSE(ReadAnimalDocument(c.text, d, &why));
+    const bool read = ReadAnimalDocument(c.text, d, &why);
+    if (!*c.why) {
+      EXPECT_TRUE(read) << why;
+      continue;
+    }
+    EXPECT_FALSE(read);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     EXPECT_EQ(d, before);
+  }
+}
+
+TEST(AnimalDocument, EachRecordIsReadOnItsOwn) {
+  const AnimalData cat = Rec(0, 2, {1, 2, 0}, false, "v.wav");
+  struct Case {
+    const char* text;
+    AnimalSaveData expected;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {R"({"animals":[{"id":0,"prefabIndex":2,"position":{"x":1,"y":2},"voicePath":null}],"coins":[]})",
+       {{Rec(0, 2, {1, 2, 0})}, std::vector<CoinPopupData>{}},
+       {"animals[0].voicePath has the wrong form and takes its default"}},
+      {R"({"animals":[{"id":0,"prefabIndex":0.0,"isPicked":1}]})",
+       {{Rec(0, 0, {0, 0, 0})}, std::nullopt},
+       {"animals[0].prefabIndex has the wrong form and takes its default",
+        "animals[0].isPicked has the wrong form and takes its default"}},
+      {R"({"animals":[{"id":0,"prefabIndex":2,"position":{"x":1,"y":2},"voicePath":"v.wav"}],"coins":null})",
+       {{cat}, std::vector<CoinPopupData>{}},
+       {"\"coins\" is not a list and is read as an empty one"}},
+      {R"({"animals":[7,{"id":1,"prefabIndex":2,"position":{"x":1,"y":2},"voicePath":"v.wav"}],"coins":[)"
+       R"(5,{"coinId":3,"position":"here","collected":true}]})",
+       {{cat}, std::vector<CoinPopupData>{Coin(3, {0, 0, 0}, true)}},
+       {"animals[0] is not an object and is left out", "coins[0] is not an object and is left out",
+        "coins[1].position is not an object and takes its default"}},
+      {R"({"animals":[{"position":{"x":"1","y":2}}]})",
+       {{Rec(0, 0, {0, 2, 0})}, std::nullopt},
+       {"animals[0].position.x has the wrong form and takes its default"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AnimalSaveData d;
+    std::vector<std::string> dropped;
+    ASSERT_TRUE(ReadAnimalDocument(c.text, d, nullptr, &dropped));
+    EXPECT_EQ(d, c.expected);
+    EXPECT_EQ(dropped, c.dropped);
   }
 }
 
@@ -463,10 +505,10 @@ TEST_F(RosterScene, WithoutACharacterAPickSucceedsAtAnyDistance) {
 }
 
 TEST_F(RosterScene, PicksOfAnimalsTheDocumentDoesNotAllowAreRefused) {
-  // Two records restored as held: the last one is in the hands, the first is stuck as picked.
-  StartWith(Doc({Rec(0, 0, {3, 0, 0}, true), Rec(1, 1, {3, 0, 0}, true)}));
-  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(1));
-  Roster()->DropAnimal();
+  // A free animal whose record says it is picked.
+  StartWith(Doc({Rec(0, 0, {3, 0, 0}), Rec(1, 1, {3, 0, 0})}));
+  Roster()->saveData.animals[0].isPicked = true;
+  CharacterAt({3, 0, 0});
   LogCapture log;
   Roster()->SetSelectedAnimal(Animal(0));
   Roster()->PickAnimal();
@@ -474,6 +516,7 @@ TEST_F(RosterScene, PicksOfAnimalsTheDocumentDoesNotAllowAreRefused) {
   EXPECT_EQ(Roster()->GetSelectedAnimal(), nullptr);
 
   SceneObject* stranger = SceneObject::Create("Stranger");
+  stranger->transform().SetPosition({3, 0, 0});
   log.Clear();
   Roster()->SetSelectedAnimal(stranger);
   Roster()->PickAnimal();
@@ -534,10 +577,10 @@ TEST_F(RosterScene, EveryTemplateIsACompleteAnimal) {
 // ---- mended faults: documents the roster cannot use ----
 
 TEST_F(RosterScene, AnUnreadableDocumentIsKeptInAFileAndTheGameStartsEmpty) {
-  const char* texts[] = {"", "{\"animals\":[{\"id\":0", "[1,2]", R"({"coins":[]})", R"({"animals":[{"id":"zero"}]})"};
+  const std::string texts[] = {"", "{\"animals\":[{\"id\":0", "[1,2]", R"({"coins":[]})", DeeplyNested(100000)};
   int n = 0;
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
     ++n;
     LogCapture log;
     StartWith(text);
@@ -601,6 +644,74 @@ TEST_F(RosterScene, ARecordWithAnUnknownTemplateIsKeptAndItsPlaceLeftEmpty) {
   EXPECT_EQ(d.animals[4].prefabIndex, 5);
 }
 
+TEST_F(RosterScene, AMemberOfTheWrongFormLosesOnlyThatMember) {
+  const std::string text =
+      R"({"animals":[{"id":0,"prefabIndex":0,"position":{"x":3,"y":0,"z":0},"isPicked":false,"voicePath":null},)"
+      R"({"id":1,"prefabIndex":1,"position":{"x":-3,"y":0,"z":0},"isPicked":false,"voicePath":""}],)"
+      R"("coins":[{"coinId":7,"position":{"x":1,"y":1,"z":0},"timer":0,"collected":false}]})";
+  LogCapture log;
+  StartWith(text);
+  EXPECT_TRUE(log.Contains("Saved animals: animals[0].voicePath has the wrong form and takes its default"));
+  ASSERT_EQ(Roster()->spawnedAnimals.size(), 2u);
+  EXPECT_EQ(NameOf(Animal(0)), "Cat");
+  EXPECT_EQ(NameOf(Animal(1)), "Dog");
+  EXPECT_NE(Named("Coin"), nullptr) << "the coin comes back too";
+  // The whole text is kept, since the next save writes the member's default.
+  const std::string file = DataPath() + "/ANIMAL_JSON.unreadable-1.json";
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, text);
+  EXPECT_TRUE(log.Contains("Parts of the saved animals cannot be read; the text is kept in " + file));
+  Roster()->SaveToJSON();
+  EXPECT_EQ(StoredDocument().animals.size(), 2u);
+}
+
+TEST_F(RosterScene, OfSeveralAnimalsSavedAsCarriedOnlyTheLastIsCarried) {
+  LogCapture log;
+  StartWith(Doc({Rec(0, 0, {3, 1, 0}, true), Rec(1, 1, {-3, 0, 0}), Rec(2, 2, {0, 0.8f, 0}, true)}));
+  EXPECT_TRUE(log.Contains("Animal 0 was saved as carried together with another one; it is put down"));
+  Transform* carry = &Named("CarryPoint")->transform();
+  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(2));
+  EXPECT_EQ(Animal(2)->transform().parent(), carry);
+  EXPECT_EQ(Animal(0)->transform().parent(), nullptr);
+  EXPECT_EQ(Animal(0)->transform().position(), (Vector3{3, 1, 0}));
+  EXPECT_FALSE(Roster()->saveData.animals[0].isPicked);
+  // Put down for good: it drops coins and can be picked once the other one is dropped.
+  Seconds(5.5);
+  EXPECT_NE(Named("Coin"), nullptr);
+  Roster()->DropAnimal();
+  Roster()->SetSelectedAnimal(Animal(0));
+  CharacterAt({3, 0, 0});
+  Roster()->PickAnimal();
+  EXPECT_EQ(Roster()->GetPickedAnimal(), Animal(0));
+  const AnimalSaveData d = StoredDocument();
+  EXPECT_TRUE(d.animals[0].isPicked);
+  EXPECT_FALSE(d.animals[2].isPicked);
+}
+
+TEST_F(RosterScene, AnimalsSavedOutsideTheFenceComeBackInside) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  LogCapture log;
+  StartWith(Doc({Rec(0, 0, {30, -2, 0}), Rec(1, 1, {-9, -100, 0}), Rec(2, 2, {nan, 1, 0}), Rec(3, 3, {7.5f, -7.5f, 0})}));
+  EXPECT_EQ(Animal(0)->transform().position(), (Vector3{7.5f, -2, 0}));
+  EXPECT_EQ(Animal(1)->transform().position(), (Vector3{-7.5f, -7.5f, 0}));
+  EXPECT_EQ(Animal(2)->transform().position(), (Vector3{0, 1, 0}));
+  EXPECT_EQ(Animal(3)->transform().position(), (Vector3{7.5f, -7.5f, 0}));  // the edge itself is reachable
+  EXPECT_TRUE(log.Contains("Animal 0 was saved outside the fence at (30.00, -2.00, 0.00); it comes back at (7.50, -2.00, 0.00)"));
+  EXPECT_FALSE(log.Contains("Animal 3 was saved outside"));
+  Roster()->SaveToJSON();
+  EXPECT_EQ(StoredDocument().animals[0].position, (Vector3{7.5f, -2, 0}));
+}
+
+TEST_F(RosterScene, ADropAtTheFenceStaysOnTheGround) {
+  Frames(1);
+  CharacterAt({7.6f, 7.6f, 0});
+  Roster()->SpawnAnimal(0);
+  Roster()->DropAnimal();
+  EXPECT_EQ(Animal(0)->transform().position(), (Vector3{7.5f, 7.5f, 0}));
+  EXPECT_EQ(StoredDocument().animals[0].position, (Vector3{7.5f, 7.5f, 0}));
+}
+
 // ---- voices ----
 
 class RosterVoices : public RosterScene {
@@ -613,39 +724,41 @@ class RosterVoices : public RosterScene {
   }
 };
 
-TEST_F(RosterVoices, OnlyVoiceFilesOfTheDataFolderAreLoaded) {
+TEST_F(RosterVoices, VoicesAreLoadedByTheirNameInTheDataFolder) {
   const std::string guid = Guid::NewGuid();
   std::string upper = guid;
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  Files::CreateDirectories(DataPath() + "/sub");
+  const std::string voice = VoiceFile("animal_" + guid + ".wav");
   struct Case {
     std::string what;
     std::string path;
     bool loads;
     bool warns;
   } cases[] = {
-      {"a voice file", VoiceFile("animal_" + guid + ".wav"), true, false},
+      {"a voice file", voice, true, false},
       {"a voice file that is gone", DataPath() + "/animal_" + Guid::NewGuid() + ".wav", false, false},
       {"no voice", "", false, false},
+      {"the data folder's old place", "/old/home/.local/share/voicepets/animal_" + guid + ".wav", true, false},
+      {"a relative path", "animal_" + guid + ".wav", true, false},
       {"outside the data folder", "/etc/passwd", false, true},
-      {"in a folder below", VoiceFile("sub/animal_" + guid + ".wav"), false, true},
       {"upper-case id", VoiceFile("animal_" + upper + ".wav"), false, true},
       {"not an id", VoiceFile("animal_cat.wav"), false, true},
       {"another name", VoiceFile("recordedAudio.wav"), false, true},
-      {"a relative path", "animal_" + guid + ".wav", false, true},
+      {"a long name", std::string(100000, 'x'), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
     const std::string doc = Doc({Rec(0, 0, {3, 0, 0}, false, c.path)});
     StartWith(doc);
-    auto* voice = Animal(0)->GetComponent<AnimalVoice>();
-    for (int i = 0; i < 120 && !voice->voiceClip; ++i) Frames(1);
-    EXPECT_EQ(bool(voice->voiceClip), c.loads);
+    auto* animal = Animal(0)->GetComponent<AnimalVoice>();
+    for (int i = 0; i < 120 && !animal->voiceClip; ++i) Frames(1);
+    EXPECT_EQ(bool(animal->voiceClip), c.loads);
     if (c.loads) {
-      EXPECT_EQ(voice->voicePath, c.path);
+      EXPECT_EQ(animal->voicePath, voice);
     }
-    EXPECT_EQ(log.Contains("Voice of Cat skipped: " + c.path + " is not a voice file of the data folder"), c.warns);
+    EXPECT_EQ(log.Contains("Voice of Cat skipped: " + Fmt::Clip(c.path) + " is not a voice file"), c.warns);
+    for (const std::string& line : log.Texts()) EXPECT_LT(line.size(), 400u) << "stored values are cut in the log";
     Restart();
     Frames(1);
     EXPECT_EQ(FlushedString("ANIMAL_JSON"), doc);  // the path stays in the document

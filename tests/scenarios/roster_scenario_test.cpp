@@ -35,7 +35,7 @@ TEST(RosterScenario, PickDropAndRestart) {
   StoreDocument(db, R"({"animals":[{"id":0,"prefabIndex":0,"position":{"x":3.0,"y":0.0,"z":0.0},)"
                     R"("isPicked":false,"voicePath":"","uniqueID":""}]})");
 
-  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--script", Scenario("roster_pick_drop.scn")});
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--script", Scenario("roster_pick_drop.scn")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed"), std::string::npos) << r.err;
 
@@ -58,7 +58,7 @@ TEST(CoinScenario, DroppedCoinsAreCollectedAndStayCollected) {
   StoreDocument(db, R"({"animals":[{"id":0,"prefabIndex":0,"position":{"x":0.0,"y":3.0,"z":0.0},)"
                     R"("isPicked":false,"voicePath":"","uniqueID":""}],"coins":[]})");
 
-  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--script", Scenario("coins_drop_collect.scn")});
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--script", Scenario("coins_drop_collect.scn")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed"), std::string::npos) << r.err;
 

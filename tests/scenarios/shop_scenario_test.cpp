@@ -1,5 +1,6 @@
-// The whole road of one purchase, run as the real program: from the egg shop to a restart that
-// brings back the animal, its voice, the balance and the raised price.
+// The whole road of one purchase, run as the real program: from the consent panel through the
+// menu and the egg shop to a restart that brings back the animal, its voice, the balance and the
+// raised price.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,25 +37,19 @@ class InFolder {
   std::filesystem::path old_;
 };
 
-bool IsPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path) > 1000;
-}
-
 TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   TempDir data, io;
   const std::string mic = WriteVoice(io.path);
   RunResult r;
   {
     InFolder here(io.path);
-    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--mic-in", mic, "--script",
-                    Scenario("road.scn")});
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--mic-in", mic, "--remote-config",
+                    Scenario("road_remote.json"), "--script", Scenario("road.scn")});
   }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
-  EXPECT_TRUE(IsPng(io.path + "/road_egg_panel.png"));
+  for (const char* shot : {"road_consent.png", "road_loading.png", "road_menu.png", "road_egg_panel.png"})
+    EXPECT_TRUE(IsPng(io.path + "/" + shot)) << shot;
   EXPECT_TRUE(IsPng(io.path + "/road_recorder_panel.png"));
 
   // One voice file of about the two recorded seconds, next to the store.
@@ -71,6 +66,19 @@ TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   const auto animals = Prefs::ReadFlushed(data.path + "/prefs.db", "ANIMAL_JSON");
   ASSERT_TRUE(animals && std::holds_alternative<std::string>(*animals));
   EXPECT_NE(std::get<std::string>(*animals).find(voices[0].filename().string()), std::string::npos);
+}
+
+TEST(ShopScenario, FailingSavesRefuseAPurchaseAndAPaidPurchaseIsFinishedAfterARestart) {
+  TempDir data, io;
+  RunResult r;
+  {
+    InFolder here(io.path);
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--services",
+                    Scenario("no_app_open.json"), "--script", Scenario("saves_fail.scn")});
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
+  EXPECT_TRUE(IsPng(io.path + "/saves_fail_notice.png"));
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "Scripts/Splash.h"
+
+#include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/SoundManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/device/Application.h"
+#include "engine/storage/Prefs.h"
+
+namespace {
+constexpr const char* kConsentKey = "Consent_Check";
+constexpr float kLoadingSeconds = 4.0f;
+}  // namespace
+
+bool Splash::ConsentPending() {
+  return waiting_ && waiting_->consentPanel && waiting_->consentPanel->activeInHierarchy();
+}
+
+void Splash::Awake() { RegisterMethod("LoadNextScene", [this] { LoadNextScene(); }); }
+
+void Splash::Start() {
+  mediation = FindObjectOfType<Ads_Manager>();
+  if (Prefs::GetInt(kConsentKey, 0) != 0)
+    Loading();
+  else
+    Consent_Panel_True();
+  Time::timeScale = 1;
+}
+
+void Splash::Loading() {
+  if (SoundManager::Instance) SoundManager::Instance->ClickNextSound();
+  Time::timeScale = 1;
+  if (consentPanel) consentPanel->SetActive(false);
+  if (loadingPanel) loadingPanel->SetActive(true);
+  if (waiting_.get() == this) waiting_ = nullptr;
+  // The answer is kept at once: a crash on the way to the menu must not ask again.
+  Prefs::SetInt(kConsentKey, 1);
+  Prefs::Save();
+  if (mediation) mediation->SetUserConsent(true);  // the ad network hears the answer too
+  Invoke("LoadNextScene", kLoadingSeconds);
+}
+
+void Splash::OnClickPrivacyPolicyBtn() {
+  // Without an ad manager, or before the configuration came, there is no link: nothing opens.
+  Application::OpenURL(mediation ? mediation->privacyPolicyLink : std::string());
+}
+
+void Splash::Consent_Panel_True() {
+  if (consentPanel) consentPanel->SetActive(true);
+  if (loadingPanel) loadingPanel->SetActive(false);
+  waiting_ = this;
+}
+
+void Splash::LoadNextScene() {
+  if (loadingPanel) loadingPanel->SetActive(true);
+  LoadingScreen();
+}
+
+void Splash::LoadingScreen() { SceneManager::LoadScene("MainMenu"); }

@@ -1,0 +1,92 @@
+// The ads as a player meets them, run as the real program: the camp's rewarded unlock, the
+// memory rule, and the test ad itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Run.h"
+#include "support/Services.h"  // ReadLines
+
+namespace {
+
+struct Case {
+  const char* script;
+  std::vector<std::string> extra;
+};
+
+class AdsScenario : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AdsScenario, Passes) {
+  TempDir data, io;
+  // No app-open ad at the first open here: these scenarios are about other ads.
+  std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
+                                "--services", Scenario("no_app_open.json"),
+                                "--script", Scenario(GetParam().script), "--screenshot", io.path + "/last.png"};
+  args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+  RunResult r = RunProgram(args, io.path);  // screenshots named in the scenario land there
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
+                         ::testing::Values(Case{"camp_rewarded.scn", {}}, Case{"camp_rewarded_early.scn", {}},
+                                           Case{"camp_rewarded_offline_start.scn", {"--offline"}},
+                                           Case{"memory_no_ads.scn", {"--memory-mb", "1024"}}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           std::string n = i.param.script;
+                           return n.substr(0, n.find('.'));
+                         });
+
+// A watched rewarded video is one paid impression: one analytics line, one attribution line.
+TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
+  TempDir data, io;
+  const std::string plan = io.path + "/plan.json";
+  std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}, "appopen": {"default": "silent"}},
+                        "admob": {"appopen": {"default": "silent"}}})";
+  RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
+                            "--services", plan, "--script", Scenario("camp_rewarded.scn")},
+                           io.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto analytics = ReadLines(data.path + "/analytics.jsonl");
+  auto attribution = ReadLines(data.path + "/attribution.jsonl");
+  ASSERT_EQ(analytics.size(), 1u);
+  ASSERT_EQ(attribution.size(), 1u);
+  EXPECT_EQ(analytics[0],
+            R"({"event":"ad_impression","params":{"ad_platform":"AppLovin","ad_source":"Net\u0007X",)"
+            R"("ad_unit_name":"test-rewarded","ad_format":"REWARDED","value":0.25,"currency":"USD"}})");
+  EXPECT_EQ(attribution[0],
+            R"({"event":"ad_revenue","monetization_network":"Net\u0007X","mediation_network":"mediation",)"
+            R"("revenue":0.25,"currency":"USD","additional_parameters":{"ad_unit":"test-rewarded","ad_type":"REWARDED"}})");
+  // The network's name reaches the log without its control character.
+  EXPECT_NE(r.err.find("NetX"), std::string::npos);
+  EXPECT_EQ(r.err.find("Net\a"), std::string::npos);
+}
+
+TEST(AdsOptions, BadSettingsAreClearErrors) {
+  TempDir data, io;
+  const std::string bad = io.path + "/bad.json";
+  std::ofstream(bad) << R"({"mediation": {"interstitial": {"queue": ["explode"]}}})";
+  struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--headless", "--services", bad}, "\"explode\": not fill, fail, empty, silent or late"},
+      {{"--headless", "--services", io.path + "/missing.json"}, "cannot be read"},
+      {{"--headless", "--memory-mb", "-3"}, "--memory-mb needs a whole number above 0"},
+      {{"--start-scene", "Gameplay"}, "--start-scene works only with --headless"},
+      {{"--headless", "--start-scene", "Nowhere"}, "no scene named \"Nowhere\""},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args{"--data-dir", data.path, "--seconds", "0.1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = RunProgram(args);
+    EXPECT_NE(r.status, 0) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Starting the game on a data folder: one game per folder, and settings or stores that cannot
+// work stop the start with a clear message instead of showing a new game over the saved one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Prefs.h"
+#include "support/Run.h"
+
+namespace {
+
+bool Has(const RunResult& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+
+// A game that ran on the folder and left coins in it.
+void SavedGame(const std::string& folder, int coins) {
+  ASSERT_TRUE(Prefs::Open(folder + "/prefs.db"));
+  Prefs::SetInt("Coin", coins);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+}
+
+TEST(DataFolderLock, ASecondGameOnTheSameFolderIsRefused) {
+  TempDir dir;
+  // This process stands in for a game already running there.
+  std::string err;
+  ASSERT_TRUE(DataFolder::Lock(dir.path, &err)) << err;
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "0.1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r, "another copy of the game is running on the data folder " + dir.path + " (process " +
+                         std::to_string(getpid()) + ")"))
+      << r.err;
+  EXPECT_FALSE(Files::Exists(dir.path + "/prefs.db")) << "the store was not even opened";
+
+  // Another folder is no trouble, and once the first game has quit the folder is free again.
+  TempDir other;
+  EXPECT_EQ(RunProgram({"--headless", "--data-dir", other.path, "--seconds", "0.1"}).status, 0);
+  DataFolder::Unlock();
+  r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "0.1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(DataFolderLock, AGameThatDiedLeavesTheFolderFree) {
+  TempDir dir;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (DataFolder::Lock(dir.path, nullptr)) raise(SIGKILL);  // killed while holding it
+    _exit(1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFSIGNALED(st));
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "0.1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(DataFolderLock, ARestartTakesTheLockAlongAndKeepsIt) {
+  TempDir dir, scripts;
+  const std::string scn = scripts.path + "/restart.scn";
+  ASSERT_TRUE(Files::WriteAtomic(scn, "wait 0.2\nrestart\nwait 0.2\nrestart\nwait 0.2\nexpect-log \"Splash scene ready\"\n"));
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--script", scn});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r, "scenario passed: 1 expectations")) << r.err;
+  // Nobody holds it once the game has quit.
+  std::string err;
+  EXPECT_TRUE(DataFolder::Lock(dir.path, &err)) << err;
+  DataFolder::Unlock();
+}
+
+TEST(StartUp, SettingsThatCannotWorkAreRefusedAtStart) {
+  TempDir dir;
+  const std::string file = dir.path + "/a-file";
+  ASSERT_TRUE(Files::WriteAtomic(file, "x"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--data-dir", file}, "--data-dir " + file + " cannot be a folder"},
+      {{"--data-dir", file + "/below"}, "--data-dir " + file + "/below cannot be a folder"},
+      {{"--data-dir", dir.path + "/data", "--audio-out", dir.path + "/no/such/folder/out.wav"},
+       "--audio-out " + dir.path + "/no/such/folder/out.wav cannot be written"},
+      {{"--data-dir", dir.path + "/data", "--audio-out", dir.path}, "--audio-out " + dir.path + " cannot be written"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"--headless", "--seconds", "0.1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r, c.message)) << r.err;
+  }
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, "x");
+  // A file that can be written is left as it was until the run writes it.
+  const std::string wav = dir.path + "/out.wav";
+  auto r = RunProgram({"--headless", "--data-dir", dir.path + "/data", "--audio-out", wav, "--seconds", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Files::Exists(wav));
+}
+
+TEST(StartUp, AStoreHeldByAnotherProgramStopsTheStartAndLosesNothing) {
+  TempDir dir;
+  SavedGame(dir.path, 4321);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path + "/prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seconds", "1"});
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r, "the saved game in " + dir.path + " cannot be used")) << r.err;
+  EXPECT_LT(waited, 30) << "the wait for the store is bounded";
+  EXPECT_EQ(Prefs::ReadFlushed(dir.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321));
+  // Once the other program lets go, the game starts on it.
+  r = RunProgram({"--headless", "--data-dir", dir.path, "--start-scene", "Gameplay", "--seconds", "0.1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Prefs::ReadFlushed(dir.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321 + 1200));
+}
+
+}  // namespace
