@@ -32,12 +32,15 @@ inline std::string Scenario(const std::string& name) {
   return std::string(VP_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
 
-inline RunResult RunProgram(const std::vector<std::string>& args) {
+// Runs the program with these settings; in the folder `dir` when one is given (where the
+// screenshots a scenario names land).
+inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& dir = "") {
   TempDir io;
   std::string outFile = io.path + "/out", errFile = io.path + "/err";
   pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     std::vector<std::string> all{VP_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
