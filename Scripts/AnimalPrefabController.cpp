@@ -7,6 +7,7 @@
 #include "Scripts/AnimalHitReaction.h"
 #include "Scripts/AnimalVoice.h"
 #include "Scripts/CoinCollect.h"
+#include "Scripts/GlobleData.h"
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Log.h"
@@ -149,10 +150,10 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 
 // ---- the document ----
 
-void AnimalPrefabController::SaveToJSON() {
+bool AnimalPrefabController::SaveToJSON() {
   if (!saveData.coins) saveData.coins.emplace();
   Prefs::SetString(saveKey, WriteAnimalDocument(saveData));
-  Prefs::Save();
+  return Prefs::Save();
 }
 
 int AnimalPrefabController::GetAnimalID(const SceneObject* animal) const {
@@ -198,6 +199,8 @@ void AnimalPrefabController::SpawnAnimal(int index) {
   saveData.animals.push_back(record);
 
   StartVoiceLoop(animal);
+  // The animal of a purchase has arrived: saved in one flush with the document.
+  if (const int pending = GlobleData::PendingAnimals(); pending > 0) GlobleData::SetPendingAnimals(pending - 1);
   SaveToJSON();
 }
 

@@ -47,8 +47,9 @@ class AnimalPrefabController : public Behaviour {
   SceneObject* GetPickedAnimal() const { return pickedAnimal.get(); }
   SceneObject* GetSelectedAnimal() const { return currentAnimal.get(); }
 
-  // Stores the whole document under "ANIMAL_JSON" and flushes the store.
-  void SaveToJSON();
+  // Stores the whole document under "ANIMAL_JSON" and flushes the store; false when the flush
+  // failed (the document stays pending in the store for the next flush).
+  bool SaveToJSON();
   // Marks the first uncollected coin record with this id collected, then saves.
   void RemoveCoinFromSave(int id);
   // A kicked animal's new place: stored in its record, applied to a free animal, saved.

@@ -11,6 +11,7 @@
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -36,6 +37,21 @@ void AfterPurchase() {
   if (CoinManager::instance) CoinManager::instance->UpdateUI();
   if (SoundManager::Instance) SoundManager::Instance->BuyAnimalSound();
 }
+
+// What every purchase changes in the store besides its prices: the balance and the count of
+// animals paid for and not yet arrived. Taken before the purchase; Undo puts both back.
+struct PurchaseStart {
+  int coins = GlobleData::Coin();
+  int pending = GlobleData::PendingAnimals();
+  void Undo() const {
+    GlobleData::SetCoin(coins);
+    GlobleData::SetPendingAnimals(pending);
+  }
+};
+
+void Refuse(const std::string& what) {
+  Log::Error(what + " not sold: the game cannot save right now, so the purchase is undone");
+}
 }  // namespace
 
 void CoinShopSystemManager::Awake() { LoadData(); }
@@ -44,6 +60,20 @@ void CoinShopSystemManager::Start() {
   // The rewarded unlock goes through the ad manager, when a loaded object carries one.
   ads_Manager = FindObjectOfType<Ads_Manager>();
   DisableUIPanel();
+  if (GlobleData::PendingAnimals() > 0) StartRoutine(FinishPaidPurchase());
+}
+
+// A purchase paid for in an earlier run whose animal never arrived (the game was quit or killed
+// during the reveal): the reveal runs again, as after the purchase, once the scene has started.
+Routine CoinShopSystemManager::FinishPaidPurchase() {
+  co_await NextFrame{};
+  if (std::string why = ShuffleProblem(); !why.empty()) {
+    Log::Error("A purchase paid for earlier cannot be finished: " + why);
+    co_return;
+  }
+  Log::Info("Finishing a purchase paid for before the game stopped");
+  SetMoveSpeed(0);  // as after any purchase, until the recording is over
+  PlayerTrigger();
 }
 
 void CoinShopSystemManager::LoadData() {
@@ -60,17 +90,25 @@ void CoinShopSystemManager::LoadData() {
     if (Prefs::HasKey(egg.eggId + "_cost")) egg.currentCost = Prefs::GetInt(egg.eggId + "_cost");
 }
 
-void CoinShopSystemManager::SaveData() {
+bool CoinShopSystemManager::SaveData() {
+  WriteData();
+  return Prefs::Save();
+}
+
+void CoinShopSystemManager::WriteData() {
   for (const ShopItemData& item : shops) {
     Prefs::SetInt(item.shopId + "_cost", item.currentCost);
     Prefs::SetInt(item.shopId + "_unlock", item.isUnlocked ? 1 : 0);
   }
-  Prefs::Save();
 }
 
-void CoinShopSystemManager::SaveEggData() {
+bool CoinShopSystemManager::SaveEggData() {
+  WriteEggData();
+  return Prefs::Save();
+}
+
+void CoinShopSystemManager::WriteEggData() {
   for (const EggData& egg : shop1Eggs) Prefs::SetInt(egg.eggId + "_cost", egg.currentCost);
-  Prefs::Save();
 }
 
 void CoinShopSystemManager::OpenShopPanel(int index) {
@@ -140,12 +178,23 @@ void CoinShopSystemManager::BuyCurrentShop(bool isRewarded) {
     Log::Error(item.shopId + " not sold: " + why);
     return;
   }
+  const PurchaseStart before;
+  const ShopItemData itemBefore = item;
   if (!isRewarded) {
     GlobleData::SetCoin(GlobleData::Coin() - item.currentCost);
     item.currentCost += item.increaseAmount;
   }
   item.isUnlocked = true;
-  SaveData();  // its flush makes the new balance durable too
+  GlobleData::SetPendingAnimals(before.pending + 1);
+  // Its flush makes the new balance and the animal to come durable too; a purchase that
+  // cannot be kept is not made.
+  if (!SaveData()) {
+    item = itemBefore;
+    WriteData();
+    before.Undo();
+    Refuse(item.shopId);
+    return;
+  }
   if (currentShopIndex == kCamp) Show(campPanel, false);
   if (currentShopIndex == kEggShop) Show(eggPanel, false);
   // The character stays frozen through the shuffle and the recording.
@@ -175,9 +224,17 @@ void CoinShopSystemManager::BuyEgg(int eggIndex) {
     Log::Error(egg.eggId + " not sold: " + why);
     return;
   }
+  const PurchaseStart before;
   GlobleData::SetCoin(GlobleData::Coin() - egg.currentCost);
   egg.currentCost += egg.increaseAmount;
-  SaveEggData();
+  GlobleData::SetPendingAnimals(before.pending + 1);
+  if (!SaveEggData()) {
+    egg.currentCost -= egg.increaseAmount;
+    WriteEggData();
+    before.Undo();
+    Refuse(egg.eggId);
+    return;
+  }
   Show(eggPanel, false);
   PlayerTrigger();
   AfterPurchase();

@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
 
@@ -73,9 +74,13 @@ class CoinShopSystemManager : public Behaviour {
  private:
   void DisableUIPanel();
   void GiveShopItemReward();
-  void SaveData();
-  void SaveEggData();
+  // Each writes its prices and flushes the store; false when the flush failed.
+  bool SaveData();
+  bool SaveEggData();
+  void WriteData();     // without the flush
+  void WriteEggData();  // without the flush
   void LoadData();
+  Routine FinishPaidPurchase();
   // Empty when the shuffle can reveal an animal; checked before any coins are taken.
   std::string ShuffleProblem() const;
 

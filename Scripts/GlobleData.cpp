@@ -5,6 +5,9 @@
 int GlobleData::Coin() { return Prefs::GetInt(_CoinKey, 0); }
 void GlobleData::SetCoin(int value) { Prefs::SetInt(_CoinKey, value); }
 
+int GlobleData::PendingAnimals() { return Prefs::GetInt(_PendingAnimalsKey, 0); }
+void GlobleData::SetPendingAnimals(int value) { Prefs::SetInt(_PendingAnimalsKey, value); }
+
 int GlobleData::CurrentLevel() { return Prefs::GetInt(_CurrentLevelKey, 0); }
 void GlobleData::SetCurrentLevel(int value) { Prefs::SetInt(_CurrentLevelKey, value); }
 

@@ -9,6 +9,12 @@ class GlobleData {
   static int Coin();
   static void SetCoin(int value);
 
+  // Purchases paid for whose animal has not arrived yet: set in the purchase's own flush and
+  // taken back in the flush that saves the new animal, so a purchase cut short by a quit or a
+  // crash is finished at the next start.
+  static int PendingAnimals();
+  static void SetPendingAnimals(int value);
+
   // Progress values kept for the store's layout; nothing in the game reads them.
   static int CurrentLevel();
   static void SetCurrentLevel(int value);
@@ -21,6 +27,7 @@ class GlobleData {
 
  private:
   static constexpr const char* _CoinKey = "Coin";
+  static constexpr const char* _PendingAnimalsKey = "pending_animals";
   static constexpr const char* _CurrentLevelKey = "CurrentLevel";
   static constexpr const char* _CurrentGameModeStateKey = "CurrentGameModeState";
   static constexpr const char* _SeekModeCompleteStateKey = "SeekModeCompleteState";

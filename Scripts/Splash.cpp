@@ -36,6 +36,7 @@ void Splash::Loading() {
   // The answer is kept at once: a crash on the way to the menu must not ask again.
   Prefs::SetInt(kConsentKey, 1);
   Prefs::Save();
+  if (mediation) mediation->SetUserConsent(true);  // the ad network hears the answer too
   Invoke("LoadNextScene", kLoadingSeconds);
 }
 

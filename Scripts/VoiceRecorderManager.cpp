@@ -196,19 +196,35 @@ void VoiceRecorderManager::StopRecording() {
     return;
   }
 
+  const ClipRef oldClip = animal->voiceClip;
+  const std::string oldPath = animal->voicePath;
   animal->voiceClip = finalClip;
   animal->voicePath = path;
   if (ReferenceManager::instance) {
     if (AnimalPrefabController* roster = ReferenceManager::instance->animalPrefabController) {
       auto& records = roster->saveData.animals;
       const auto& spawned = roster->spawnedAnimals;
+      AnimalData* record = nullptr;
       for (size_t i = 0; i < records.size() && i < spawned.size(); ++i) {
         if (spawned[i] && spawned[i].get() == &animal->gameObject()) {
-          records[i].voicePath = path;
+          record = &records[i];
           break;
         }
       }
-      roster->SaveToJSON();
+      const std::string recordPath = record ? record->voicePath : std::string();
+      if (record) record->voicePath = path;
+      if (!roster->SaveToJSON()) {
+        // The file would be a voice the next start never finds: the animal keeps the voice it
+        // had, and the document waiting in the store names that one again.
+        if (record) record->voicePath = recordPath;
+        roster->SaveToJSON();
+        animal->voiceClip = oldClip;
+        animal->voicePath = oldPath;
+        Files::Remove(path);
+        RestoreAfterRecording();
+        Log::Error("Voice not saved: the game cannot save right now");
+        return;
+      }
     }
   }
 

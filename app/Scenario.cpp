@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/storage/Prefs.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
       {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"expect-ui", {4, "wunn"}},
       {"expect-quit", {0, ""}},    {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
+      {"store-fails", {1, "b"}},
   };
   return m;
 }
@@ -68,10 +70,11 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
 
 int expectationCount(const std::string& name) { return name.rfind("expect-", 0) == 0 ? 1 : 0; }
 
-// What still makes sense once the game has quit: reading what it left behind, or starting it again.
+// What still makes sense once the game has quit: waiting (no frame runs any more), reading what
+// it left behind, or starting it again.
 bool RunsAfterQuit(const std::string& name) {
-  return name == "expect-quit" || name == "expect-log" || name == "expect-no-log" || name == "expect-pref" ||
-         name == "restart";
+  return name == "wait" || name == "frames" || name == "expect-quit" || name == "expect-log" ||
+         name == "expect-no-log" || name == "expect-pref" || name == "restart";
 }
 
 }  // namespace
@@ -189,6 +192,8 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.Focus(a[0] == "true");
     } else if (c.name == "online") {
       err = host.Online(a[0] == "true");
+    } else if (c.name == "store-fails") {
+      Prefs::SimulateFailure(a[0] == "true");  // as on a full disk, until "store-fails false"
     } else if (c.name == "screenshot") {
       err = host.Screenshot(a[0]);
     } else if (c.name == "expect-log") {

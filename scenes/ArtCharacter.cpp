@@ -79,10 +79,11 @@ void Arrow() {
 }
 
 void Joystick() {
+  // Solid enough to stand out over an animal walking behind it.
   ArtKit::Add("JoystickBase",
-              {S::Circle({0, 0}, 100, {1, 1, 1, 0.25f}), S::Circle({0, 0}, 92, {0.1f, 0.1f, 0.2f, 0.2f})});
+              {S::Circle({0, 0}, 100, {1, 1, 1, 0.9f}), S::Circle({0, 0}, 92, {0.3f, 0.4f, 0.5f, 0.8f})});
   ArtKit::Add("JoystickHandle",
-              {S::Circle({0, 0}, 40, {1, 1, 1, 0.75f}), S::Circle({0, 0}, 30, {0.9f, 0.9f, 1, 0.9f})});
+              {S::Circle({0, 0}, 40, {1, 1, 1, 1}), S::Circle({0, 0}, 30, {0.86f, 0.89f, 1, 1})});
 }
 }  // namespace
 

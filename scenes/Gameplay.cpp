@@ -12,6 +12,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/RandomImageSelector.h"
 #include "Scripts/ReferenceManager.h"
+#include "Scripts/SaveWarning.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Engine.h"
@@ -27,13 +28,23 @@ namespace {
 void BuildServices(GameplayScene& g) {
   g.registry = SceneObject::Create("ReferenceManager")->AddComponent<ReferenceManager>();
 
-  // The wallet and its label, top right.
+  // The wallet and its label, top right, on a pill dark enough to read over an animal.
   g.wallet = SceneObject::Create("CoinManager")->AddComponent<CoinManager>();
-  Image* pill = UiKit::Panel(g.canvas->transform(), "CoinPanel", {1, 1}, {-110, -50}, {190, 64}, {0, 0, 0, 0.35f});
+  Image* pill = UiKit::Panel(g.canvas->transform(), "CoinPanel", {1, 1}, {-110, -50}, {190, 64}, {0.16f, 0.22f, 0.14f, 0.92f});
   Image* icon = UiKit::Panel(pill->transform(), "CoinIcon", {0, 0.5f}, {34, 0}, {44, 44}, Color::white());
   icon->sprite = kCoinSprite;
   g.wallet->coinText = UiKit::Label(pill->transform(), "CoinText", "0", {0.5f, 0.5f}, {20, 0}, {130, 56}, 34,
                                     Color::white());
+
+  // Told while the game cannot save, under the balance and over every panel.
+  SceneObject* top = UiKit::Canvas("NoticeCanvas", 10);
+  Image* notice = UiKit::Panel(top->transform(), "SaveNotice", {0.5f, 1}, {0, -122}, {440, 52},
+                               {0.72f, 0.16f, 0.14f, 0.95f});
+  notice->raycastTarget = false;
+  UiKit::Label(notice->transform(), "SaveNoticeText", "Progress is not being saved", {0.5f, 0.5f}, {0, 0},
+               {420, 44}, 26, Color::white());
+  SceneObject::Create("SaveWarning")->AddComponent<SaveWarning>()->notice = &notice->gameObject();
+  notice->gameObject().SetActive(false);
 
   g.sound = BuildSoundManager();
 

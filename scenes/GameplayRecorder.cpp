@@ -42,16 +42,17 @@ void BuildRecorder(GameplayScene& g) {
   Transform& card = cardImage->transform();
   UiKit::Label(card, "VoiceRecorderTitle", "Record a voice!", {0.5f, 1}, {0, -50}, {400, 60}, 34,
                Color::white());
-  UiKit::Picture(card, "RecorderMic", "RecorderMic", {0, 150}, {100, 150});
+  // Below the title's banner, with room between them.
+  UiKit::Picture(card, "RecorderMic", "RecorderMic", {0, 142}, {76, 112});
 
   // The recording light, beside the microphone.
-  SceneObject* light = UiKit::Element(card, "RecordAnimation", {0.5f, 0.5f}, {-130, 170}, {120, 60});
+  SceneObject* light = UiKit::Element(card, "RecordAnimation", {0.5f, 0.5f}, {-130, 140}, {120, 60});
   UiKit::Picture(light->transform(), "RecordAnimationDot", "RecorderDot", {-30, 0}, {56, 56});
   UiKit::Label(light->transform(), "RecordAnimationLabel", "REC", {0.5f, 0.5f}, {28, 0}, {70, 40}, 26,
                kRecord);
   recorder->recordAnimation = light;
 
-  recorder->timerText = UiKit::Label(card, "TimerText", "00:00", {0.5f, 0.5f}, {0, 45}, {200, 56}, 44, kInk);
+  recorder->timerText = UiKit::Label(card, "TimerText", "00:00", {0.5f, 0.5f}, {0, 40}, {200, 56}, 44, kInk);
   UiKit::Picture(card, "RecordFillFrame", "RecorderBarFrame", {0, -10}, {328, 34});
   Image* bar = UiKit::Picture(card, "RecordFillBar", "RecorderBar", {0, -10}, {320, 26});
   bar->fillMethod = FillMethod::Horizontal;

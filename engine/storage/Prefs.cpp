@@ -92,6 +92,8 @@ struct State {
   Map values;                          // the store as the game sees it
   std::unordered_set<std::string> dirty;  // keys changed since the last flush
   bool clearAll = false;               // DeleteAll since the last flush
+  bool failing = false;                // the last flush with changes failed
+  bool simulateFailure = false;        // tests: every flush fails
 
   void CloseDb() {
     put = Stmt();
@@ -200,7 +202,7 @@ Opened TryOpen(const std::string& path) {
       if (auto v = DecodeRow(all.get(), 1))
         o.rows.emplace(std::move(key), std::move(*v));
       else
-        Log::Warning("prefs: ignoring entry \"" + key + "\" of an unknown form in " + path);
+        Log::Warning("prefs: ignoring entry \"" + Fmt::Clip(key) + "\" of an unknown form in " + path);
     }
     if (rc != SQLITE_DONE)
       return fail(Classify(rc), "cannot read");
@@ -324,6 +326,7 @@ void Prefs::Close() {
   s.values.clear();
   s.dirty.clear();
   s.clearAll = false;
+  s.failing = false;
 }
 
 int Prefs::GetInt(const std::string& key, int def) {
@@ -368,17 +371,33 @@ void Prefs::DeleteAll() {
 
 bool Prefs::Save() {
   State& s = S();
-  if (s.dirty.empty() && !s.clearAll) return true;
-  if (!s.db) return false;
-  if (!Commit(s)) {
-    Log::Error("prefs: cannot save to " + s.path + ": " + sqlite3_errmsg(s.db));
+  if (s.dirty.empty() && !s.clearAll) {
+    s.failing = false;
+    return true;
+  }
+  if (!s.db) {
+    s.failing = true;
+    return false;
+  }
+  if (s.simulateFailure || !Commit(s)) {
+    // Tried again at every save, so only the start of a failing stretch is logged.
+    if (!s.failing)
+      Log::Error("prefs: cannot save to " + s.path + ": " +
+                 (s.simulateFailure ? "database or disk is full" : sqlite3_errmsg(s.db)) +
+                 "; the changes are kept and saved as soon as it works again");
+    s.failing = true;
     if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
     return false;
   }
   s.dirty.clear();
   s.clearAll = false;
+  if (s.failing) Log::Info("prefs: saving to " + s.path + " works again");
+  s.failing = false;
   return true;
 }
+
+bool Prefs::SaveFailing() { return S().failing; }
+void Prefs::SimulateFailure(bool on) { S().simulateFailure = on; }
 
 std::optional<Prefs::Value> Prefs::ReadFlushed(const std::string& dbPath, const std::string& key) {
   if (dbPath.empty() || !LooksLikeDatabase(dbPath)) return std::nullopt;

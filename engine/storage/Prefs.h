@@ -34,9 +34,14 @@ class Prefs {
   static void DeleteAll();
 
   // Flushes all changes, deletes included, in one transaction. True when the database holds
-  // the store's content afterwards (at once when nothing changed). On failure the error is
-  // logged and the changes stay pending for the next Save; without a database it returns false.
+  // the store's content afterwards (at once when nothing changed). On failure the changes stay
+  // pending for the next Save; without a database it returns false. The error is logged when
+  // saving starts to fail, and its end when a flush works again, not at every try between.
   static bool Save();
+  // True from a flush that failed until one that works: what changed since is not on disk.
+  static bool SaveFailing();
+  // Tests: while on, every flush fails as on a full disk, leaving the database untouched.
+  static void SimulateFailure(bool on);
 
   // The flushed value of key in the database file at dbPath, opened read-only on its own
   // connection (the open store is not touched). nullopt when the file, the key or a value of a

@@ -1,7 +1,5 @@
 #include "services/online/OnlineServices.h"
 
-#include <algorithm>
-
 #include "engine/core/Engine.h"
 #include "services/core/Plan.h"
 #include "services/core/Scheduler.h"
@@ -34,8 +32,7 @@ State& S() {
 
 double AnswerDelay(const char* service, const char* subject, const services::Outcome& o) {
   if (o.kind == services::Outcome::Kind::Late) return o.late;
-  if (o.delay >= 0) return o.delay;
-  return std::max(0.0, services::Plan::Get().Number(service, {subject}, "delay", 0));
+  return services::Plan::Get().FillDelay(service, {subject}, o);
 }
 
 AsyncOp<InitResult> OnlineServices::InitializeAsync() {

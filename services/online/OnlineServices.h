@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the online-services start-up that comes before the remote configuration.
 // Asked with InitializeAsync(); the answer arrives at the start of a later frame. Plan section
-// "online", subject "init": "fill" (after "delay" seconds, 0 unless set), "fail \"message\"" or
+// "online", subject "init": "fill" (after "delay" seconds, 1 unless set), "fail \"message\"" or
 // "fail CODE" (the start-up fails with that error), "late S", "silent" (never answers).
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ struct Outcome;
 namespace online {
 
 // Seconds the plan holds an answer back: "late S" gives S, else the outcome's own delay, else
-// the subject's or service's "delay", else none (the next frame).
+// the subject's or service's "delay", else 1.
 double AnswerDelay(const char* service, const char* subject, const services::Outcome& o);
 
 struct InitResult {

@@ -38,14 +38,11 @@ std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
   return doc;
 }
 
-// Reads a file source whole, refusing one longer than the limit before reading it.
+// Reads a file source whole (a regular file only), refusing one longer than the limit before
+// reading it.
 bool ReadBounded(const std::string& path, std::string& out, std::string* why) {
   auto size = Files::FileSize(path);
-  if (!size) {
-    *why = "no such file";
-    return false;
-  }
-  if (*size > RemoteConfigService::kMaxBytes) {
+  if (size && *size > RemoteConfigService::kMaxBytes) {
     *why = "longer than 64 KiB";
     return false;
   }
@@ -110,9 +107,9 @@ std::string RuntimeConfig::GetString(const std::string& key, const std::string& 
 RemoteConfigService& RemoteConfigService::Instance() {
   // Never destroyed: a fetch thread may still be winding down while the program exits.
   static RemoteConfigService* s = [] {
-    auto* service = new RemoteConfigService;
-    Engine::Get().AddSystem(new ResetWithTheWorld);
-    return service;
+    static ResetWithTheWorld* resetter = new ResetWithTheWorld;
+    Engine::Get().AddSystem(resetter);
+    return new RemoteConfigService;
   }();
   return *s;
 }
@@ -120,7 +117,7 @@ RemoteConfigService& RemoteConfigService::Instance() {
 std::string RemoteConfigService::CachePath() { return DataFolder::Path() + "/" + kCacheName; }
 
 void RemoteConfigService::Fetch() {
-  log_.Call(source_.empty() ? "fetch requested; no source set" : "fetch requested from " + source_);
+  log_.Call(source_.empty() ? "fetch requested; no source set" : "fetch requested from " + WithoutCredentials(source_));
   if (busy_) {
     log_.Call("a fetch is under way; this request joins it");
     return;
@@ -168,12 +165,12 @@ void RemoteConfigService::Fetched(const Loaded& loaded) {
   std::string why = loaded.error;
   if (loaded.ok) {
     if (auto doc = ReadDocument(loaded.body, &why)) {
-      log_.Call("fetched " + std::to_string(loaded.body.size()) + " bytes from " + source_);
+      log_.Call("fetched " + std::to_string(loaded.body.size()) + " bytes from " + WithoutCredentials(source_));
       WriteCache(loaded.body);
       return Complete(ConfigOrigin::Remote, ConfigRequestStatus::Success, std::move(*doc), "");
     }
   }
-  const std::string failure = why == "offline" || why == "no source set" ? why : "fetch from " + source_ + " failed: " + why;
+  const std::string failure = why == "offline" || why == "no source set" ? why : "fetch from " + WithoutCredentials(source_) + " failed: " + why;
   if (failure != why) log_.Warning(failure);
   if (auto cached = ReadCache())
     return Complete(ConfigOrigin::Cached, ConfigRequestStatus::Failed, std::move(*cached), failure);
@@ -182,7 +179,7 @@ void RemoteConfigService::Fetched(const Loaded& loaded) {
 
 void RemoteConfigService::Complete(ConfigOrigin origin, ConfigRequestStatus status, Json doc, const std::string& failure) {
   const unsigned generation = generation_;
-  std::string where = origin == ConfigOrigin::Remote   ? "values from " + source_
+  std::string where = origin == ConfigOrigin::Remote   ? "values from " + WithoutCredentials(source_)
                       : origin == ConfigOrigin::Cached ? "values from the cache " + CachePath()
                                                        : "no usable cache: default values";
   if (!failure.empty()) where += " (" + failure + ")";

@@ -10,7 +10,7 @@
 // object is moved aside ("remote-config.json.corrupt-N") and never trusted.
 //
 // Plan section "remote-config", subject "fetch": "fill" (the answer waits "delay" seconds more,
-// 0 unless set), "late S" (S seconds more), "silent" (never answers), "fail \"message\"" (the
+// 1 unless set), "late S" (S seconds more), "silent" (never answers), "fail \"message\"" (the
 // fetch fails so; the cache serves).
 #include <atomic>
 #include <memory>

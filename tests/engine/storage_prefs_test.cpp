@@ -244,6 +244,29 @@ TEST_F(PrefsTest, LockedDatabaseIsLeftAloneNotMovedAside) {
   EXPECT_EQ(Flushed("Coin"), std::optional<Prefs::Value>(9));
 }
 
+TEST_F(PrefsTest, FailingSavesKeepTheChangesLogOnceAndResumeByThemselves) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("Coin", 1);
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_FALSE(Prefs::SaveFailing());
+  LogCapture log;
+  Prefs::SimulateFailure(true);
+  Prefs::SetInt("Coin", 2);
+  Prefs::SetString("ANIMAL_JSON", "{}");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(Prefs::Save());
+  EXPECT_TRUE(Prefs::SaveFailing());
+  EXPECT_EQ(log.Count("prefs: cannot save to " + db), 1) << "one line for the whole stretch";
+  EXPECT_EQ(Flushed("Coin"), std::optional<Prefs::Value>(1)) << "what was flushed before stays";
+  EXPECT_EQ(Prefs::GetInt("Coin"), 2);
+  Prefs::SimulateFailure(false);
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_FALSE(Prefs::SaveFailing());
+  EXPECT_TRUE(log.Contains("prefs: saving to " + db + " works again"));
+  EXPECT_EQ(Flushed("Coin"), std::optional<Prefs::Value>(2));
+  EXPECT_EQ(Flushed("ANIMAL_JSON"), std::optional<Prefs::Value>(std::string("{}")));
+  Prefs::Close();
+}
+
 TEST_F(PrefsTest, OpenFailsWhenNoDatabaseCanBeMadeAndStoreStaysInMemory) {
   const std::string bad = dir / "no/such/folder/prefs.db";
   LogCapture log;

@@ -30,6 +30,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "scenes/GameplayScene.h"
@@ -576,6 +577,33 @@ TEST_F(RecorderTest, ASeededRunNeverReusesTheNameOfAnEarlierVoice) {
   EXPECT_EQ(VoiceFiles().size(), 2u);
 }
 
+TEST_F(RecorderTest, AVoiceWhosePathCannotBeSavedIsReportedAsNotSaved) {
+  const ClipRef old = AudioClip::Create("Old", 100, 1, kRate);
+  const std::string oldPath = data.path + "/animal_0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.wav";
+  animals[0]->voiceClip = old;
+  animals[0]->voicePath = oldPath;
+  roster->saveData.animals[0].voicePath = oldPath;
+  ASSERT_TRUE(roster->SaveToJSON());
+  Press("RecordStartButton");
+  Seconds(0.5);
+  Press("RecordPauseButton");
+  LogCapture log;
+  Prefs::SimulateFailure(true);
+  Press("RecordConfirmButton");
+  Prefs::SimulateFailure(false);
+  EXPECT_TRUE(log.Contains("Voice not saved: the game cannot save right now"));
+  EXPECT_FALSE(log.Contains("Voice saved correctly"));
+  EXPECT_TRUE(VoiceFiles().empty()) << "the file the store could not name is removed";
+  EXPECT_EQ(animals[0]->voiceClip, old);
+  EXPECT_EQ(animals[0]->voicePath, oldPath);
+  ExpectRestored();
+  // What the store saves once it can is the old voice's path.
+  ASSERT_TRUE(Prefs::Save());
+  AnimalSaveData d;
+  ASSERT_TRUE(ReadAnimalDocument(std::get<std::string>(*Prefs::ReadFlushed(data.path + "/prefs.db", "ANIMAL_JSON")), d));
+  EXPECT_EQ(d.animals[0].voicePath, oldPath);
+}
+
 // ---- loading saved voices ----
 
 class LoadVoiceTest : public RecorderTest {
@@ -841,6 +869,20 @@ TEST_F(RecorderScene, VoiceFilesLeftUnfinishedByACrashAreRemovedAtStart) {
   EXPECT_FALSE(fs::exists(DataPath() + "/" + leftover));
   EXPECT_TRUE(log.Contains("Removed a voice file left unfinished: " + leftover));
   for (const std::string& name : kept) EXPECT_TRUE(Files::Exists(DataPath() + "/" + name)) << name;
+}
+
+TEST_F(RecorderScene, ThePanelsPartsDoNotOverlap) {
+  Frames(1);
+  auto rect = [](const char* name) { return Named(name, true)->GetComponent<RectTransform>()->ScreenRect(); };
+  auto apart = [](Rect a, Rect b) {
+    return a.xMax() <= b.xMin() || b.xMax() <= a.xMin() || a.yMax() <= b.yMin() || b.yMax() <= a.yMin();
+  };
+  const Rect mic = rect("RecorderMic"), title = rect("VoiceRecorderTitle");
+  EXPECT_TRUE(apart(mic, title));
+  EXPECT_GE(title.yMin() - mic.yMax(), 12) << "room under the title's banner, which reaches a little below it";
+  EXPECT_TRUE(apart(mic, rect("TimerText")));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), title));
+  EXPECT_TRUE(apart(rect("RecordAnimation"), mic));
 }
 
 TEST_F(RecorderScene, CloseButtonDuringACaptureRestoresThroughTheShop) {

@@ -8,6 +8,7 @@
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "engine/device/Application.h"
 #include "engine/storage/DataFolder.h"
+#include "scenes/AdsManagerObject.h"
 #include "services/core/Plan.h"
 #include "services/online/RemoteConfig.h"
 #include "support/Run.h"
@@ -21,7 +22,7 @@ class RemoteConfigurationSettingTest : public MemoryStoreTest {
     MemoryStoreTest::SetUp();
     DataFolder::SetOverride(data.path);
     Application::SetOnline(true);
-    services::Plan::Get().Clear();
+    Plan("{}");
   }
   void TearDown() override {
     online::RemoteConfigService::Instance().SetSource("");
@@ -34,15 +35,20 @@ class RemoteConfigurationSettingTest : public MemoryStoreTest {
     std::ofstream(path) << json;
     online::RemoteConfigService::Instance().SetSource(path);
   }
+  // The mediation network never finishes its start-up here, so that only LoadAllAds asks for
+  // an interstitial ("Load Inters AppLovin").
   void Plan(const std::string& json) {
+    Json plan = *JsonParse(json, nullptr);
+    plan["mediation"] = Json::parse(R"({"init":{"default":"silent"}})");
     std::string err;
-    ASSERT_TRUE(services::Plan::Get().LoadText(json, &err)) << err;
+    ASSERT_TRUE(services::Plan::Get().LoadText(plan.dump(), &err)) << err;
   }
-  // The persistent object as the first scene builds it, without an ad manager when asked.
+  // The persistent object as the first scene builds it, or without its ad manager.
   RemoteConfigurationSetting* Build(bool withManager = true) {
-    auto* o = SceneObject::Create("AdsManager");
-    if (withManager) manager = o->AddComponent<Ads_Manager>();
-    return o->AddComponent<RemoteConfigurationSetting>();
+    if (!withManager) return SceneObject::Create("AdsManager")->AddComponent<RemoteConfigurationSetting>();
+    SceneObject* o = BuildAdsManager();
+    manager = o->GetComponent<Ads_Manager>();
+    return o->GetComponent<RemoteConfigurationSetting>();
   }
   // The index of the first line containing text, or -1.
   int Line(const std::string& text) const {
@@ -60,7 +66,7 @@ class RemoteConfigurationSettingTest : public MemoryStoreTest {
 TEST_F(RemoteConfigurationSettingTest, ADocumentWithoutTheKeysGivesEachItsFallback) {
   Document("{}");
   auto* rc = Build();
-  Frames(5);
+  Seconds(2.5);
   EXPECT_TRUE(rc->adInitializattion);
   EXPECT_TRUE(rc->bannerad);
   EXPECT_FALSE(rc->adaptiveBanner);
@@ -75,6 +81,7 @@ TEST_F(RemoteConfigurationSettingTest, ADocumentWithoutTheKeysGivesEachItsFallba
   EXPECT_TRUE(manager->isAdmobAppOpen);
   EXPECT_EQ(manager->privacyPolicyLink, "");
   EXPECT_TRUE(log.Contains("Fetched value for 'someKey': defaultValue"));
+  EXPECT_EQ(log.Count("Load Inters AppLovin"), 1);  // the ads were started
   EXPECT_EQ(RemoteConfigurationSetting::instance(), Ref<RemoteConfigurationSetting>(rc));
 }
 
@@ -87,7 +94,7 @@ TEST_F(RemoteConfigurationSettingTest, EveryKeyIsReadIntoItsFieldAndTheManagerGe
     "interstitialAdOnClick4":false,"someKey":"hello"})");
   auto* rc = Build();
   manager->isAdmobAppOpen = true;
-  Frames(5);
+  Seconds(2.5);
   EXPECT_FALSE(rc->adInitializattion);
   EXPECT_TRUE(rc->adaptiveBanner);
   for (bool on : {rc->bannerad, rc->bannerad2, rc->mediumad, rc->interstitialad, rc->isadmobintersital,
@@ -102,6 +109,7 @@ TEST_F(RemoteConfigurationSettingTest, EveryKeyIsReadIntoItsFieldAndTheManagerGe
   EXPECT_FALSE(manager->isAdmobAppOpen);
   EXPECT_EQ(manager->privacyPolicyLink, "https://example.test/privacy");
   EXPECT_TRUE(log.Contains("Fetched value for 'someKey': hello"));
+  EXPECT_FALSE(log.Contains("Load Inters AppLovin"));
 }
 
 TEST_F(RemoteConfigurationSettingTest, StartUpLogsInOrderAndTheSceneValuesHoldUntilTheFetchCompletes) {
@@ -110,11 +118,11 @@ TEST_F(RemoteConfigurationSettingTest, StartUpLogsInOrderAndTheSceneValuesHoldUn
   auto* rc = Build();
   rc->bannerad = true;  // as the scene sets it
   rc->ingameadTime = 60;
-  Seconds(1);
+  Seconds(2.5);  // started after 1 s, fetched, held back 2 s
   EXPECT_TRUE(rc->bannerad);
   EXPECT_EQ(rc->ingameadTime, 60);
   EXPECT_EQ(manager->privacyPolicyLink, "");
-  Seconds(1.5);
+  Seconds(1);
   EXPECT_FALSE(rc->bannerad);
   EXPECT_EQ(rc->ingameadTime, 30);
   const int init = Line("Ostra Services initialized successfully."), fetch = Line("[remote-config] fetch requested"),
@@ -130,7 +138,7 @@ TEST_F(RemoteConfigurationSettingTest, AFailedStartUpIsLoggedAndTheFetchStillRun
   Document(R"({"mediumad":false,"someKey":"line\none\u001b[31m"})");
   Plan(R"({"online":{"init":{"queue":["fail \"services\ndown\""]}}})");
   auto* rc = Build();
-  Frames(5);
+  Seconds(2.5);
   const int failed = Line("Failed to initialize Ostra Services: servicesdown");
   ASSERT_GE(failed, 0);
   EXPECT_EQ(log.lines()[failed].level, LogLevel::Error);
@@ -175,7 +183,7 @@ TEST_F(RemoteConfigurationSettingTest, AValueOfTheWrongTypeOrOutOfRangeIsItsFall
     log.Clear();
     Document(c.document);
     auto* rc = Build();
-    Frames(5);
+    Seconds(2.5);
     EXPECT_TRUE(log.Contains(c.warning));
     EXPECT_FALSE(rc->adaptiveBanner);
     EXPECT_TRUE(rc->mediumad);
@@ -193,7 +201,7 @@ TEST_F(RemoteConfigurationSettingTest, AValueOfTheWrongTypeOrOutOfRangeIsItsFall
 TEST_F(RemoteConfigurationSettingTest, WithoutAnAdManagerTheValuesAreStillRead) {
   Document(R"({"bannerad":false})");
   auto* rc = Build(/*withManager=*/false);
-  Frames(5);
+  Seconds(2.5);
   EXPECT_FALSE(rc->bannerad);
   EXPECT_TRUE(log.Contains("RemoteConfigurationSetting: no Ads_Manager on AdsManager; ads stay off."));
   EXPECT_TRUE(log.Contains("Fetched value for 'someKey': defaultValue"));

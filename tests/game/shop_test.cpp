@@ -96,6 +96,69 @@ TEST_F(ShopScene, CampPurchaseTakesThePriceRaisesItAndFlushesBothWithTheBalance)
   EXPECT_EQ(MoveSpeed(), 0);  // frozen through the shuffle and the recording
 }
 
+// While the store cannot save, as on a full disk.
+struct FailingStore {
+  FailingStore() { Prefs::SimulateFailure(true); }
+  ~FailingStore() { Prefs::SimulateFailure(false); }
+};
+
+TEST_F(ShopScene, APurchaseThatCannotBeSavedIsUndoneAndRefused) {
+  GlobleData::SetCoin(2500);
+  ASSERT_TRUE(Prefs::Save());
+  for (bool rewarded : {false, true}) {
+    SCOPED_TRACE(rewarded ? "for a video" : "with coins");
+    Shop().OpenShopPanel(3);
+    LogCapture log;
+    {
+      FailingStore full;
+      Shop().BuyCurrentShop(rewarded);
+    }
+    EXPECT_TRUE(log.Contains("Shop4 not sold: the game cannot save right now, so the purchase is undone"));
+    EXPECT_FALSE(log.Contains("Purchased"));
+    EXPECT_EQ(GlobleData::Coin(), 2500);
+    EXPECT_EQ(Shop().shops[3].currentCost, 2000);
+    EXPECT_FALSE(Shop().shops[3].isUnlocked);
+    EXPECT_EQ(GlobleData::PendingAnimals(), 0);
+    EXPECT_TRUE(Active("CampPanel"));
+    EXPECT_FALSE(Active("ShufflerPanel"));
+    EXPECT_TRUE(Prefs::SaveFailing());
+    // Once it can save again, what it saves is the store without the purchase.
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(FlushedInt("Coin"), 2500);
+    EXPECT_EQ(FlushedInt("Shop4_unlock"), 0);
+    EXPECT_EQ(FlushedInt("pending_animals"), 0);
+    Shop().CloseShopPanel();
+  }
+}
+
+TEST_F(ShopScene, APurchaseCutShortByACrashIsFinishedAtTheNextStart) {
+  for (int shop : {0, 3}) {
+    SCOPED_TRACE(shop);
+    GlobleData::SetCoin(5000);
+    Shop().OpenShopPanel(shop);
+    ASSERT_TRUE(Press(shop == 0 ? "BuyEgg2Button" : "BuyCampButton"));
+    EXPECT_EQ(FlushedInt("pending_animals"), 1);
+    Seconds(1);  // into the reveal, before the animal is made
+    Restart(/*flush=*/false);  // killed
+    LogCapture log;
+    Frames(2);
+    EXPECT_TRUE(log.Contains("Finishing a purchase paid for before the game stopped"));
+    EXPECT_TRUE(Active("ShufflerPanel"));
+    EXPECT_EQ(MoveSpeed(), 0);
+    Seconds(5);
+    EXPECT_TRUE(log.Contains("Final Sprite Locked: "));
+    EXPECT_TRUE(Active("VoiceRecorderPanel"));
+    EXPECT_EQ(ReferenceManager::instance->animalPrefabController->spawnedAnimals.size(), size_t(shop == 0 ? 1 : 2));
+    EXPECT_EQ(FlushedInt("pending_animals"), 0);
+    ASSERT_TRUE(Press("VoiceRecorderCloseButton"));
+    // Finished once: the next start has nothing left to finish.
+    Restart();
+    LogCapture again;
+    Frames(2);
+    EXPECT_FALSE(again.Contains("Finishing a purchase"));
+  }
+}
+
 TEST_F(ShopScene, SecondEggCostsTheRaisedPriceAndTheRaiseOutlivesARestart) {
   GlobleData::SetCoin(1000);
   Shop().OpenShopPanel(0);

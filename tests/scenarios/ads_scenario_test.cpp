@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Run.h"
+#include "support/Services.h"  // ReadLines
 
 namespace {
 
@@ -41,15 +42,6 @@ INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
                            return n.substr(0, n.find('.'));
                          });
 
-// The lines of a file that contain `part`.
-std::vector<std::string> Lines(const std::string& path, const std::string& part) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);)
-    if (l.find(part) != std::string::npos) out.push_back(l);
-  return out;
-}
-
 // A watched rewarded video is one paid impression: one analytics line, one attribution line
 // (the banner shown meanwhile has lines of its own).
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
@@ -62,8 +54,12 @@ TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
                             "--services", plan, "--script", Scenario("camp_rewarded.scn")});
   std::filesystem::current_path(old);
   ASSERT_EQ(r.status, 0) << r.err;
-  auto analytics = Lines(data.path + "/analytics.jsonl", "REWARDED");
-  auto attribution = Lines(data.path + "/attribution.jsonl", "REWARDED");
+  auto rewarded = [](std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& l) { return l.find("REWARDED") == std::string::npos; });
+    return lines;
+  };
+  auto analytics = rewarded(ReadLines(data.path + "/analytics.jsonl"));
+  auto attribution = rewarded(ReadLines(data.path + "/attribution.jsonl"));
   ASSERT_EQ(analytics.size(), 1u);
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(analytics[0],

@@ -75,4 +75,17 @@ TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   EXPECT_NE(std::get<std::string>(*animals).find(voices[0].filename().string()), std::string::npos);
 }
 
+TEST(ShopScenario, FailingSavesRefuseAPurchaseAndAPaidPurchaseIsFinishedAfterARestart) {
+  TempDir data, io;
+  RunResult r;
+  {
+    InFolder here(io.path);
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--script",
+                    Scenario("saves_fail.scn")});
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
+  EXPECT_TRUE(IsPng(io.path + "/saves_fail_notice.png"));
+}
+
 }  // namespace

@@ -50,11 +50,12 @@ class RemoteConfigTest : public WorldTest {
     return text;
   }
   // Asks for a fetch and steps frames until it completes (or `seconds` have passed).
-  std::vector<ConfigOrigin> FetchNow(double seconds = 1) {
+  std::vector<ConfigOrigin> FetchNow(double seconds = 1.5) {
     std::vector<ConfigOrigin> got;
-    Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
+    auto token = Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
     Service().FetchConfigs(Empty{}, Empty{});
     for (double end = Time::realtimeSinceStartup + seconds; got.empty() && Time::realtimeSinceStartup < end;) Frame();
+    Service().FetchCompleted.Remove(token);
     return got;
   }
 
@@ -83,13 +84,14 @@ TEST_F(RemoteConfigTest, TheAnswerComesInALaterFrameNeverInsideTheRequest) {
   Service().FetchConfigs(Empty{}, Empty{});
   Service().FetchConfigs(Empty{}, Empty{});  // joins the first
   EXPECT_EQ(answers, 0);
-  Frames(3);
+  Seconds(1.1);
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(log.Contains("[remote-config] a fetch is under way; this request joins it"));
 }
 
 TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
   const std::string good = R"({"mediumad":false})";
+  const std::string big = "{}" + std::string(64 * 1024, ' ');
   struct Case {
     const char* name;
     bool online;
@@ -100,7 +102,10 @@ TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
       {"not JSON", true, "{mediumad:", "fetch from"},
       {"an array", true, "[1,2]", "not a JSON object"},
       {"a number", true, "7", "not a JSON object"},
-      {"no such file", true, "!/nonexistent/remote.json", "no such file"},
+      {"no such file", true, "!/nonexistent/remote.json", "No such file or directory"},
+      {"a folder", true, "!/tmp", "not a regular file"},
+      {"a device", true, "!/dev/zero", "not a regular file"},
+      {"oversized", true, big.c_str(), "failed: longer than 64 KiB"},
   };
   for (bool cached : {true, false}) {
     for (const Case& c : cases) {
