@@ -28,7 +28,7 @@ class AdBanners : public MemoryStoreTest {
     ads.Document(document);
     Ads_Manager& m = ads.Build();
     m.isDoubleBannerBanner = true;
-    Seconds(3);
+    Seconds(4);
     return m;
   }
   static std::string PositionOf(const std::string& strip) {
