@@ -24,13 +24,15 @@ struct ResetWithTheWorld : EngineSystem {
   void Reset() override { RemoteConfigService::Instance().Reset(); }
 };
 
-// The document a source or the cache holds: a JSON object, or nullopt with the reason.
+// The document a source or the cache holds: a JSON object, or nullopt with the reason. The
+// keys are plain values, so a document nested deeply is refused.
 std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
+  constexpr int kMaxDepth = 32;
   if (text.size() > RemoteConfigService::kMaxBytes) {
     *why = "longer than 64 KiB";
     return std::nullopt;
   }
-  auto doc = JsonParse(text, why);
+  auto doc = JsonParse(text, why, kMaxDepth);
   if (doc && !doc->is_object()) {
     *why = "not a JSON object";
     return std::nullopt;

@@ -64,7 +64,8 @@ class RemoteConfigTest : public WorldTest {
 };
 
 TEST_F(RemoteConfigTest, AGoodFileIsTheRemoteConfigurationAndIsCached) {
-  const std::string doc = R"({"bannerad":false,"ingameadTime":45.5,"rateUsLink":"https://example.test/rate"})";
+  const std::string doc = R"({"bannerad":false,"ingameadTime":45.5,"rateUsLink":"https://example.test/rate",)"
+                          R"("note":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{"})";
   Service().SetSource(Write("remote.json", doc));
   EXPECT_EQ(FetchNow(), std::vector{ConfigOrigin::Remote});
   const auto& c = Service().appConfig();
@@ -92,6 +93,7 @@ TEST_F(RemoteConfigTest, TheAnswerComesInALaterFrameNeverInsideTheRequest) {
 TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
   const std::string good = R"({"mediumad":false})";
   const std::string big = "{}" + std::string(64 * 1024, ' ');
+  const std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
   struct Case {
     const char* name;
     bool online;
@@ -106,6 +108,7 @@ TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
       {"a folder", true, "!/tmp", "not a regular file"},
       {"a device", true, "!/dev/zero", "not a regular file"},
       {"oversized", true, big.c_str(), "failed: longer than 64 KiB"},
+      {"deeply nested", true, deep.c_str(), "failed: it nests deeper than 32 levels"},
   };
   for (bool cached : {true, false}) {
     for (const Case& c : cases) {
