@@ -26,6 +26,7 @@ class AdBreak : public GameplayWorld {
   virtual float Interval() const { return 10; }
   void BeforeLoad() override {
     Application::SetFocused(true);  // a test ad left up by an earlier test took it
+    ads.Document(R"({"appopenad": false})");  // no app-open ad over the game at its first start
     ads.Build();
     ads.remote->ingameadTime = Interval();
   }
