@@ -1,6 +1,7 @@
 #include "Scripts/AnimalDocumentWriter.h"
 
 #include "engine/storage/JsonWriter.h"
+#include "engine/storage/Prefs.h"
 
 namespace {
 
@@ -58,20 +59,34 @@ std::string RecordText(const Record& r) {
 
 std::string WriteAnimalDocument(const AnimalSaveData& doc) {
   AnimalDocumentWriter w;
-  return w.Write(doc);
+  AnimalDocumentWriter::StringTarget t;
+  w.Write(doc, t);
+  return std::move(t.text);
+}
+
+bool AnimalDocumentWriter::StringTarget::Replace(size_t at, size_t count, std::string_view t) {
+  if (at > text.size() || count > text.size() - at) return false;
+  text.replace(at, count, t);
+  return true;
+}
+
+std::optional<size_t> AnimalDocumentWriter::PrefsTarget::Size() const { return Prefs::StringSize(key_); }
+void AnimalDocumentWriter::PrefsTarget::Assign(std::string text) { Prefs::SetString(key_, text); }
+bool AnimalDocumentWriter::PrefsTarget::Replace(size_t at, size_t count, std::string_view text) {
+  return Prefs::EditString(key_, at, count, text);
 }
 
 void AnimalDocumentWriter::Clear() {
   written_ = false;
-  text_.clear();
   last_ = AnimalSaveData{};
   animals_.clear();
   coins_.clear();
+  size_ = 0;
 }
 
 // Written straight to text, each record's place noted: the document grows with every coin
 // ever dropped, so no tree is built on the way.
-void AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
+std::string AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
   JsonWriter w;
   w.Reserve(64 + doc.animals.size() * 160 + (doc.coins ? doc.coins->size() * 96 : 0));
   auto list = [&w](const auto& records, std::vector<Span>& spans, size_t& close) {
@@ -95,9 +110,14 @@ void AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
     list(*doc.coins, coins_, coinsClose_);
   }
   w.EndObject();
-  text_ = w.Take();
   last_ = doc;
   written_ = true;
+  size_ = w.text().size();
+  return w.Take();
+}
+
+void AnimalDocumentWriter::Adopt(const AnimalSaveData& doc, const std::string& text) {
+  if (WriteAll(doc) != text) Clear();
 }
 
 void AnimalDocumentWriter::Shift(size_t from, long delta) {
@@ -110,61 +130,60 @@ void AnimalDocumentWriter::Shift(size_t from, long delta) {
     for (size_t k = list->size(); k-- > 0 && (*list)[k].at >= from;) move((*list)[k].at);
   move(animalsClose_);
   if (last_.coins) move(coinsClose_);
+  size_ = size_t(long(size_) + delta);
 }
 
 template <class Record>
-void AnimalDocumentWriter::Rewrite(std::vector<Span>& spans, size_t i, const Record& r) {
+bool AnimalDocumentWriter::Rewrite(Target& target, std::vector<Span>& spans, size_t i, const Record& r) {
   const std::string t = RecordText(r);
   Span& s = spans[i];
+  if (!target.Replace(s.at, s.size, t)) return false;
   const size_t end = s.at + s.size;
-  text_.replace(s.at, s.size, t);
   const long delta = long(t.size()) - long(s.size);
   s.size = t.size();
   Shift(end, delta);
+  return true;
 }
 
 template <class Record>
-void AnimalDocumentWriter::Append(std::vector<Span>& spans, size_t& close, const Record& r) {
-  const std::string t = (spans.empty() ? "" : ",") + RecordText(r);
+bool AnimalDocumentWriter::Append(Target& target, std::vector<Span>& spans, size_t& close, const Record& r) {
+  const bool first = spans.empty();
+  const std::string t = (first ? "" : ",") + RecordText(r);
   const size_t at = close;
-  text_.insert(at, t);
+  if (!target.Replace(at, 0, t)) return false;
   Shift(at, long(t.size()));  // the list's own ']' moves along
-  spans.push_back({at + (spans.size() ? 1 : 0), t.size() - (spans.size() ? 1 : 0)});
+  spans.push_back({at + (first ? 0 : 1), t.size() - (first ? 0 : 1)});
+  return true;
 }
 
-const std::string& AnimalDocumentWriter::Write(const AnimalSaveData& doc) {
+void AnimalDocumentWriter::Write(const AnimalSaveData& doc, Target& target) {
   const size_t oldAnimals = last_.animals.size(), oldCoins = last_.coins ? last_.coins->size() : 0;
-  if (!written_ || doc.animals.size() < oldAnimals || doc.coins.has_value() != last_.coins.has_value() ||
-      (doc.coins && doc.coins->size() < oldCoins)) {
-    WriteAll(doc);
-    return text_;
-  }
+  auto whole = [&] { target.Assign(WriteAll(doc)); };
+  if (!written_ || target.Size() != size_ || doc.animals.size() < oldAnimals ||
+      doc.coins.has_value() != last_.coins.has_value() || (doc.coins && doc.coins->size() < oldCoins))
+    return whole();
   // The records that changed, counted first: past a few, one whole pass is cheaper.
   std::vector<size_t> animals, coins;
   for (size_t i = 0; i < oldAnimals; ++i)
     if (!(doc.animals[i] == last_.animals[i])) animals.push_back(i);
   for (size_t i = 0; i < oldCoins; ++i)
     if (!((*doc.coins)[i] == (*last_.coins)[i])) coins.push_back(i);
-  if (animals.size() + coins.size() + (doc.animals.size() - oldAnimals) > kMostRewrites) {
-    WriteAll(doc);
-    return text_;
-  }
+  if (animals.size() + coins.size() + (doc.animals.size() - oldAnimals) > kMostRewrites) return whole();
   for (size_t i : animals) {
-    Rewrite(animals_, i, doc.animals[i]);
+    if (!Rewrite(target, animals_, i, doc.animals[i])) return whole();
     last_.animals[i] = doc.animals[i];
   }
   for (size_t i : coins) {
-    Rewrite(coins_, i, (*doc.coins)[i]);
+    if (!Rewrite(target, coins_, i, (*doc.coins)[i])) return whole();
     (*last_.coins)[i] = (*doc.coins)[i];
   }
   for (size_t i = oldAnimals; i < doc.animals.size(); ++i) {
-    Append(animals_, animalsClose_, doc.animals[i]);
+    if (!Append(target, animals_, animalsClose_, doc.animals[i])) return whole();
     last_.animals.push_back(doc.animals[i]);
   }
   if (doc.coins)
     for (size_t i = oldCoins; i < doc.coins->size(); ++i) {
-      Append(coins_, coinsClose_, (*doc.coins)[i]);
+      if (!Append(target, coins_, coinsClose_, (*doc.coins)[i])) return whole();
       last_.coins->push_back((*doc.coins)[i]);
     }
-  return text_;
 }

@@ -1,35 +1,69 @@
 #pragma once
 // The writing side of the animal document for a document that is saved on every change: it
-// keeps the text it wrote last and, on the next write, rewrites only the records that differ
-// from what it wrote then and adds the new ones. The text is byte for byte what
-// WriteAnimalDocument gives for the same document.
+// remembers the document it wrote last and where each record stands in the text, and on the
+// next write rewrites only the records that differ from then and adds the new ones, as edits
+// of the text where it is kept. The text is byte for byte what WriteAnimalDocument gives.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/AnimalSaveData.h"
 
 class AnimalDocumentWriter {
  public:
-  // The stored text of doc; valid until the next call.
-  const std::string& Write(const AnimalSaveData& doc);
+  // Where the text is kept: a string, or the store's entry.
+  class Target {
+   public:
+    virtual ~Target() = default;
+    virtual std::optional<size_t> Size() const = 0;  // nullopt: it holds no text
+    virtual void Assign(std::string text) = 0;
+    // False when the edit cannot be made (the text is then written whole).
+    virtual bool Replace(size_t at, size_t count, std::string_view text) = 0;
+  };
+  // A plain string.
+  class StringTarget final : public Target {
+   public:
+    std::string text;
+    std::optional<size_t> Size() const override { return text.size(); }
+    void Assign(std::string t) override { text = std::move(t); }
+    bool Replace(size_t at, size_t count, std::string_view t) override;
+  };
+  // The store's string under key.
+  class PrefsTarget final : public Target {
+   public:
+    explicit PrefsTarget(std::string key) : key_(std::move(key)) {}
+    std::optional<size_t> Size() const override;
+    void Assign(std::string text) override;
+    bool Replace(size_t at, size_t count, std::string_view text) override;
+
+   private:
+    std::string key_;
+  };
+
+  // Brings the target's text up to date with doc.
+  void Write(const AnimalSaveData& doc, Target& target);
+  // Takes `text`, read from where it is kept, as the last text written for doc when it is the
+  // text doc gives; the next write then edits it. Otherwise the next write writes it whole.
+  void Adopt(const AnimalSaveData& doc, const std::string& text);
   // Forgets the last text: the next write writes everything.
   void Clear();
 
  private:
   struct Span {
-    size_t at = 0, size = 0;  // a record's object in text_, without the comma before it
+    size_t at = 0, size = 0;  // a record's object in the text, without the comma before it
   };
-  void WriteAll(const AnimalSaveData& doc);
+  std::string WriteAll(const AnimalSaveData& doc);
   template <class Record>
-  void Rewrite(std::vector<Span>& spans, size_t i, const Record& r);
+  bool Rewrite(Target& target, std::vector<Span>& spans, size_t i, const Record& r);
   template <class Record>
-  void Append(std::vector<Span>& spans, size_t& close, const Record& r);
+  bool Append(Target& target, std::vector<Span>& spans, size_t& close, const Record& r);
   void Shift(size_t from, long delta);  // every position at or after `from` moves by delta
 
-  std::string text_;
-  AnimalSaveData last_;  // the document text_ holds
+  AnimalSaveData last_;  // the document the target's text holds
   std::vector<Span> animals_, coins_;
   size_t animalsClose_ = 0, coinsClose_ = 0;  // where the ']' of each list stands
+  size_t size_ = 0;                           // the length of the text
   bool written_ = false;
 };

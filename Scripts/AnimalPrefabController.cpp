@@ -45,11 +45,12 @@ void AnimalPrefabController::LoadFromJSON() {
     } else if (!dropped.empty()) {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
       KeepDocumentAside(text, "Parts of the saved animals cannot be read", "everything else is restored");
+    } else {
+      documentWriter.Adopt(saveData, text);  // the first save then edits the stored text
     }
   }
   coinIdsInUse.clear();
   coinIdsCounted = 0;
-  documentWriter.Write(saveData);  // the text of the first save is then mostly made
 
   // One animal in the hands at most: the last one marked as carried (documents written by the
   // old spawn-while-holding fault hold several), the others are put down where they are.
@@ -157,7 +158,8 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 
 bool AnimalPrefabController::SaveToJSON() {
   if (!saveData.coins) saveData.coins.emplace();
-  Prefs::SetString(saveKey, documentWriter.Write(saveData));
+  AnimalDocumentWriter::PrefsTarget stored(saveKey);
+  documentWriter.Write(saveData, stored);
   return Prefs::Save();
 }
 

@@ -31,14 +31,126 @@ constexpr std::size_t kPartBytes = 4000;      // fits a page of any size SQLite 
 constexpr std::size_t kInlineBytes = 16000;   // longer strings go in pieces
 constexpr sqlite3_int64 kPieceGap = 1 << 20;   // between the numbers of neighbouring pieces
 
-struct Piece {
-  sqlite3_int64 n;
-  std::size_t size;
-};
-// A long string as it is flushed: its text and its pieces.
-struct Parts {
-  std::string text;
+// A long string, in memory as in the database: its pieces in order, each with its number
+// (the n of its row). An edit changes the pieces it touches and marks them to be written.
+struct LongText {
+  struct Piece {
+    sqlite3_int64 n;
+    std::string bytes;
+    bool dirty;  // to be written at the next flush
+  };
   std::vector<Piece> pieces;
+  std::vector<sqlite3_int64> dropped;  // numbers whose rows the next flush deletes
+  std::size_t size = 0;
+  bool rewrite = false;  // the next flush writes every piece afresh (its old rows go first)
+
+  // The fewest pieces of about equal size for `size` bytes.
+  static std::vector<std::size_t> Cut(std::size_t size) {
+    if (size == 0) return {};
+    const std::size_t count = (size + kPartBytes - 1) / kPartBytes;
+    std::vector<std::size_t> sizes(count, size / count);
+    for (std::size_t i = 0; i < size % count; ++i) ++sizes[i];
+    return sizes;
+  }
+  static LongText Of(std::string_view text) {
+    LongText t;
+    t.Renumber(text);
+    return t;
+  }
+  // Every piece anew, numbered from the start.
+  void Renumber(std::string_view text) {
+    pieces.clear();
+    dropped.clear();
+    std::size_t at = 0;
+    for (std::size_t n : Cut(text.size())) {
+      pieces.push_back({sqlite3_int64(pieces.size() + 1) * kPieceGap, std::string(text.substr(at, n)), true});
+      at += n;
+    }
+    size = text.size();
+    rewrite = true;
+  }
+  std::string Text() const {
+    std::string t;
+    t.reserve(size);
+    for (const Piece& p : pieces) t += p.bytes;
+    return t;
+  }
+  // How many bytes at the start, and then at the end (at most `limit`), the text shares with
+  // `other`.
+  std::size_t SamePrefix(std::string_view other) const {
+    std::size_t at = 0;
+    for (const Piece& p : pieces) {
+      const std::size_t n = std::min(p.bytes.size(), other.size() - at);
+      if (std::memcmp(p.bytes.data(), other.data() + at, n) == 0) {
+        at += n;
+        if (n == p.bytes.size()) continue;
+        return at;
+      }
+      std::size_t i = 0;
+      while (p.bytes[i] == other[at + i]) ++i;
+      return at + i;
+    }
+    return at;
+  }
+  std::size_t SameSuffix(std::string_view other, std::size_t limit) const {
+    std::size_t same = 0;
+    for (auto p = pieces.rbegin(); p != pieces.rend() && same < limit; ++p) {
+      const std::string& b = p->bytes;
+      const std::size_t n = std::min(b.size(), limit - same);
+      if (std::memcmp(b.data() + b.size() - n, other.data() + other.size() - same - n, n) == 0) {
+        same += n;
+        if (n == b.size()) continue;
+        return same;
+      }
+      std::size_t i = 0;
+      while (b[b.size() - 1 - i] == other[other.size() - 1 - same - i]) ++i;
+      return same + i;
+    }
+    return same;
+  }
+  // Replaces `count` bytes at `at` (both within the text) with `text`: the pieces that hold
+  // them are cut anew, small ones taking a neighbour in so pieces do not dwindle edit by edit.
+  void Replace(std::size_t at, std::size_t count, std::string_view text) {
+    if (pieces.empty()) {
+      Renumber(text);
+      return;
+    }
+    std::size_t first = 0, start = 0;
+    while (first + 1 < pieces.size() && start + pieces[first].bytes.size() <= at) start += pieces[first++].bytes.size();
+    std::size_t last = first, end = start + pieces[first].bytes.size();
+    while (last + 1 < pieces.size() && end < at + count) end += pieces[++last].bytes.size();
+    if (end - start - count + text.size() < kPartBytes / 2 && last + 1 < pieces.size()) end += pieces[++last].bytes.size();
+    if (end - start - count + text.size() < kPartBytes / 2 && first > 0) start -= pieces[--first].bytes.size();
+    std::string region;
+    region.reserve(end - start - count + text.size());
+    for (std::size_t i = first; i <= last; ++i) region += pieces[i].bytes;
+    region.replace(at - start, count, text);
+    const std::vector<std::size_t> sizes = Cut(region.size());
+    const std::size_t replaced = last - first + 1;
+    // Numbers: those of the pieces replaced, then ones in the gap after them.
+    const sqlite3_int64 low = pieces[last].n;
+    const sqlite3_int64 high = last + 1 < pieces.size() ? pieces[last + 1].n : low + kPieceGap * sqlite3_int64(sizes.size() + 1);
+    if (sizes.size() > replaced && high - low <= sqlite3_int64(sizes.size() - replaced)) {
+      std::string all = Text();
+      all.replace(at, count, text);
+      Renumber(all);  // no room left between: number them all again
+      return;
+    }
+    std::vector<Piece> made;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const sqlite3_int64 n = i < replaced ? pieces[first + i].n
+                                           : low + (high - low) * sqlite3_int64(i - replaced + 1) /
+                                                       sqlite3_int64(sizes.size() - replaced + 1);
+      made.push_back({n, region.substr(from, sizes[i]), true});
+      from += sizes[i];
+    }
+    for (std::size_t i = sizes.size(); i < replaced; ++i) dropped.push_back(pieces[first + i].n);
+    pieces.erase(pieces.begin() + std::ptrdiff_t(first), pieces.begin() + std::ptrdiff_t(last + 1));
+    pieces.insert(pieces.begin() + std::ptrdiff_t(first), std::make_move_iterator(made.begin()),
+                  std::make_move_iterator(made.end()));
+    size = size - count + text.size();
+  }
 };
 
 // New stores get larger pages (fewer writes for a long value); the write-ahead log is copied
@@ -94,7 +206,7 @@ std::string ColumnText(sqlite3_stmt* s, int col) {
 }
 
 // A long string from its pieces; nullopt when pieces are missing or the length does not match.
-std::optional<Parts> ReadParts(sqlite3* db, const std::string& key, sqlite3_int64 length) {
+std::optional<LongText> ReadParts(sqlite3* db, const std::string& key, sqlite3_int64 length) {
   if (length <= 0) return std::nullopt;
   sqlite3_stmt* q = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT n, part FROM prefs_parts WHERE key = ?1 ORDER BY n", -1, &q, nullptr) != SQLITE_OK) {
@@ -102,23 +214,22 @@ std::optional<Parts> ReadParts(sqlite3* db, const std::string& key, sqlite3_int6
     return std::nullopt;
   }
   sqlite3_bind_text(q, 1, key.data(), int(key.size()), SQLITE_STATIC);
-  Parts parts;
-  parts.text.reserve(std::size_t(std::min<sqlite3_int64>(length, 1 << 30)));
+  LongText t;
   bool ok = true;
   int rc;
   while (ok && (rc = sqlite3_step(q)) == SQLITE_ROW) {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(q, 1));
     const std::size_t n = std::size_t(sqlite3_column_bytes(q, 1));
-    ok = n > 0 && n <= kPartBytes && parts.text.size() + n <= std::size_t(length);
+    ok = n > 0 && n <= kPartBytes && t.size + n <= std::size_t(length);
     if (ok) {
-      parts.text.append(p, n);
-      parts.pieces.push_back({sqlite3_column_int64(q, 0), n});
+      t.pieces.push_back({sqlite3_column_int64(q, 0), std::string(p, n), false});
+      t.size += n;
     }
   }
-  ok = ok && rc == SQLITE_DONE && parts.text.size() == std::size_t(length);
+  ok = ok && rc == SQLITE_DONE && t.size == std::size_t(length);
   sqlite3_finalize(q);
   if (!ok) return std::nullopt;
-  return parts;
+  return t;
 }
 
 // The value of a row whose type and value sit in columns typeCol and typeCol + 1, with the key
@@ -130,7 +241,7 @@ std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol)
   if (type == kParts && storage == SQLITE_INTEGER) {
     auto parts = ReadParts(db, ColumnText(s, 0), sqlite3_column_int64(s, valueCol));
     if (!parts) return std::nullopt;
-    return Prefs::Value(std::move(parts->text));
+    return Prefs::Value(parts->Text());
   }
   if (type == kInt && storage == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_column_int64(s, valueCol);
@@ -142,16 +253,15 @@ std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol)
 }
 
 using Map = std::unordered_map<std::string, Prefs::Value>;
+using Longs = std::unordered_map<std::string, LongText>;
 
 struct State {
   sqlite3* db = nullptr;
   std::string path;
   Stmt put, del, putPart, setPart, delPart, delParts;
-  Map values;                          // the store as the game sees it
-  // Every key kept in pieces as flushed, to tell which pieces a save must rewrite, and the
-  // pieces of the commit under way.
-  std::unordered_map<std::string, Parts> flushedParts;
-  std::unordered_map<std::string, std::vector<Piece>> writtenPieces;
+  Map values;                          // the store as the game sees it: ints and short strings
+  Longs longs;                         // and long strings (a key is in one of the two at most)
+  std::unordered_set<std::string> inParts;  // keys whose flushed value is in pieces
   std::unordered_set<std::string> dirty;  // keys changed since the last flush
   bool clearAll = false;               // DeleteAll since the last flush
   bool failing = false;                // the last flush with changes failed
@@ -167,7 +277,7 @@ struct State {
     sqlite3_close_v2(db);
     db = nullptr;
     path.clear();
-    flushedParts.clear();
+    inParts.clear();
   }
   ~State() { CloseDb(); }
 };
@@ -182,7 +292,7 @@ struct Opened {
   OpenResult result = OpenResult::Unavailable;
   sqlite3* db = nullptr;
   Map rows;
-  std::unordered_map<std::string, Parts> parts;  // the rows kept in pieces
+  Longs longs;  // the rows kept in pieces
   std::string why;
 };
 
@@ -214,7 +324,7 @@ Opened TryOpen(const std::string& path) {
     sqlite3_close_v2(o.db);
     o.db = nullptr;
     o.rows.clear();
-    o.parts.clear();
+    o.longs.clear();
     o.result = r;
     return std::move(o);
   };
@@ -306,8 +416,7 @@ Opened TryOpen(const std::string& path) {
       std::string key = ColumnText(all.get(), 0);
       if (ColumnText(all.get(), 1) == kParts && sqlite3_column_type(all.get(), 2) == SQLITE_INTEGER) {
         if (auto parts = ReadParts(o.db, key, sqlite3_column_int64(all.get(), 2))) {
-          o.rows.emplace(key, parts->text);
-          o.parts.emplace(std::move(key), std::move(*parts));
+          o.longs.emplace(std::move(key), std::move(*parts));
           continue;
         }
       }
@@ -364,33 +473,18 @@ bool Step(Stmt& st) {
   return done;
 }
 
-// Bytes at the start, and then at the end, that two texts share.
-std::size_t SamePrefix(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  constexpr std::size_t kBlock = 4096;
-  std::size_t i = 0;
-  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-std::size_t SameSuffix(std::string_view a, std::string_view b, std::size_t limit) {
-  const std::size_t n = std::min({a.size(), b.size(), limit});
-  constexpr std::size_t kBlock = 4096;
-  std::size_t i = 0;
-  while (i + kBlock <= n && std::memcmp(a.end() - i - kBlock, b.end() - i - kBlock, kBlock) == 0) i += kBlock;
-  while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
-  return i;
-}
-
-// A new piece, or (`replace`) new bytes for one that is there: its row stays where it is.
-bool PutPiece(State& s, const std::string& key, sqlite3_int64 n, const char* bytes, std::size_t size, bool replace = false) {
-  Stmt& st = replace ? s.setPart : s.putPart;
-  if (!(st.BindText(1, key) && sqlite3_bind_int64(st.get(), 2, n) == SQLITE_OK &&
-        sqlite3_bind_blob(st.get(), 3, bytes, int(size), SQLITE_STATIC) == SQLITE_OK)) {
-    st.Reset();
-    return false;
+// A piece's new bytes: its row stays where it is (an update), or a new row for a new number.
+bool PutPiece(State& s, const std::string& key, const LongText::Piece& p) {
+  for (Stmt* st : {&s.setPart, &s.putPart}) {
+    if (!(st->BindText(1, key) && sqlite3_bind_int64(st->get(), 2, p.n) == SQLITE_OK &&
+          sqlite3_bind_blob(st->get(), 3, p.bytes.data(), int(p.bytes.size()), SQLITE_STATIC) == SQLITE_OK)) {
+      st->Reset();
+      return false;
+    }
+    if (!Step(*st)) return false;
+    if (sqlite3_changes(s.db) > 0) return true;
   }
-  return Step(st);
+  return false;
 }
 
 bool DropPiece(State& s, const std::string& key, sqlite3_int64 n) {
@@ -399,96 +493,41 @@ bool DropPiece(State& s, const std::string& key, sqlite3_int64 n) {
 
 bool DropParts(State& s, const std::string& key) { return s.delParts.BindText(1, key) && Step(s.delParts); }
 
-// Cuts `size` bytes into the fewest pieces of about equal size.
-std::vector<std::size_t> Cut(std::size_t size) {
-  if (size == 0) return {};
-  const std::size_t count = std::max<std::size_t>(1, (size + kPartBytes - 1) / kPartBytes);
-  std::vector<std::size_t> sizes(count, size / count);
-  for (std::size_t i = 0; i < size % count; ++i) ++sizes[i];
-  return sizes;
-}
-
-// Writes a long string whole, in new pieces.
-bool WriteAllParts(State& s, const std::string& key, const std::string& text, std::vector<Piece>& pieces) {
-  pieces.clear();
-  if (!DropParts(s, key)) return false;
-  std::size_t at = 0;
-  for (std::size_t size : Cut(text.size())) {
-    const sqlite3_int64 n = sqlite3_int64(pieces.size() + 1) * kPieceGap;
-    if (!PutPiece(s, key, n, text.data() + at, size)) return false;
-    pieces.push_back({n, size});
-    at += size;
+// The rows of a long string that changed since the last flush.
+bool WriteParts(State& s, const std::string& key, const LongText& t) {
+  const bool whole = t.rewrite || s.clearAll || !s.inParts.count(key);
+  if (whole) {
+    if (!DropParts(s, key)) return false;
+  } else {
+    for (sqlite3_int64 n : t.dropped)
+      if (!DropPiece(s, key, n)) return false;
   }
-  return true;
-}
-
-// Writes a long string over its flushed form `old`: the pieces that hold only bytes before the
-// first change or after the last one stay as they are; the ones between are cut anew.
-bool WriteParts(State& s, const std::string& key, const std::string& text, const Parts* old, std::vector<Piece>& pieces) {
-  if (!old || old->pieces.empty()) return WriteAllParts(s, key, text, pieces);
-  const std::string& was = old->text;
-  const std::size_t prefix = SamePrefix(was, text);
-  if (prefix == was.size() && prefix == text.size()) {
-    pieces = old->pieces;
-    return true;
-  }
-  const std::size_t suffix = SameSuffix(was, text, std::min(was.size(), text.size()) - prefix);
-  // The old pieces [first, last] hold the changed bytes [prefix, was.size() - suffix); a pure
-  // insertion takes the piece it lands in (at the very end, the last one).
-  const std::vector<Piece>& op = old->pieces;
-  std::size_t first = 0, start = 0;
-  while (first + 1 < op.size() && start + op[first].size <= prefix) start += op[first++].size;
-  std::size_t last = first, end = start + op[first].size;
-  while (last + 1 < op.size() && end < was.size() - suffix) end += op[++last].size;
-  // Small pieces take a neighbour in, so pieces do not dwindle edit by edit.
-  if (end - start < kPartBytes / 2 && last + 1 < op.size()) end += op[++last].size;
-  if (end - start < kPartBytes / 2 && first > 0) start -= op[--first].size;
-  const std::size_t newEnd = end + text.size() - was.size();
-  const std::vector<std::size_t> sizes = Cut(newEnd - start);
-  // Numbers for the new pieces: those of the pieces they replace, then ones in the gap after.
-  const sqlite3_int64 low = op[last].n, high = last + 1 < op.size() ? op[last + 1].n : op[last].n + kPieceGap * sqlite3_int64(sizes.size() + 1);
-  const std::size_t replaced = last - first + 1;
-  if (sizes.size() > replaced && high - low <= sqlite3_int64(sizes.size() - replaced))
-    return WriteAllParts(s, key, text, pieces);  // no room left between: number them all again
-  pieces.assign(op.begin(), op.begin() + std::ptrdiff_t(first));
-  std::size_t at = start;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const sqlite3_int64 n = i < replaced ? op[first + i].n
-                                         : low + (high - low) * sqlite3_int64(i - replaced + 1) / sqlite3_int64(sizes.size() - replaced + 1);
-    if (!PutPiece(s, key, n, text.data() + at, sizes[i], i < replaced)) return false;
-    pieces.push_back({n, sizes[i]});
-    at += sizes[i];
-  }
-  for (std::size_t i = sizes.size(); i < replaced; ++i)
-    if (!DropPiece(s, key, op[first + i].n)) return false;
-  pieces.insert(pieces.end(), op.begin() + std::ptrdiff_t(last + 1), op.end());
+  for (const LongText::Piece& p : t.pieces)
+    if ((p.dirty || whole) && !PutPiece(s, key, p)) return false;
   return true;
 }
 
 bool Commit(State& s) {
   if (!Exec(s.db, "BEGIN IMMEDIATE")) return false;
   if (s.clearAll && !(Exec(s.db, "DELETE FROM prefs") && Exec(s.db, "DELETE FROM prefs_parts"))) return false;
-  s.writtenPieces.clear();
   for (const std::string& key : s.dirty) {
     auto it = s.values.find(key);
-    auto kept = s.clearAll ? s.flushedParts.end() : s.flushedParts.find(key);
-    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
-    const bool inParts = text && text->size() > kInlineBytes;
-    if (inParts) {
-      if (!WriteParts(s, key, *text, kept == s.flushedParts.end() ? nullptr : &kept->second, s.writtenPieces[key]))
-        return false;
-    } else if (kept != s.flushedParts.end() && !DropParts(s, key)) {
+    auto lt = s.longs.find(key);
+    const bool isLong = lt != s.longs.end();
+    if (isLong) {
+      if (!WriteParts(s, key, lt->second)) return false;
+    } else if (s.inParts.count(key) && !s.clearAll && !DropParts(s, key)) {
       return false;
     }
-    Stmt& st = it == s.values.end() ? s.del : s.put;
+    Stmt& st = it == s.values.end() && !isLong ? s.del : s.put;
     bool bound = st.BindText(1, key);
-    if (it != s.values.end()) {
+    if (isLong) {
+      bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(lt->second.size)) == SQLITE_OK;
+    } else if (it != s.values.end()) {
       if (const int* i = std::get_if<int>(&it->second)) {
         bound = bound && st.BindText(2, kInt) && sqlite3_bind_int64(st.get(), 3, *i) == SQLITE_OK;
-      } else if (inParts) {
-        bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(text->size())) == SQLITE_OK;
       } else {
-        bound = bound && st.BindText(2, kString) && st.BindText(3, *text);
+        bound = bound && st.BindText(2, kString) && st.BindText(3, std::get<std::string>(it->second));
       }
     }
     if (!bound) {
@@ -500,21 +539,21 @@ bool Commit(State& s) {
   return Exec(s.db, "COMMIT");
 }
 
-// After a commit: the flushed text of every key now kept in pieces.
-void RememberParts(State& s) {
-  if (s.clearAll) s.flushedParts.clear();
+// After a commit: the long strings as flushed.
+void Settle(State& s) {
+  if (s.clearAll) s.inParts.clear();
   for (const std::string& key : s.dirty) {
-    auto it = s.values.find(key);
-    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
-    if (text && text->size() > kInlineBytes) {
-      Parts& p = s.flushedParts[key];
-      p.text = *text;
-      p.pieces = std::move(s.writtenPieces[key]);
-    } else {
-      s.flushedParts.erase(key);
+    auto lt = s.longs.find(key);
+    if (lt == s.longs.end()) {
+      s.inParts.erase(key);
+      continue;
     }
+    s.inParts.insert(key);
+    LongText& t = lt->second;
+    for (LongText::Piece& p : t.pieces) p.dirty = false;
+    t.dropped.clear();
+    t.rewrite = false;
   }
-  s.writtenPieces.clear();
 }
 
 }  // namespace
@@ -564,13 +603,23 @@ bool Prefs::Open(const std::string& dbPath) {
   }
 
   // Changes made in memory before the database was open stay pending on top of it.
-  if (s.clearAll) o.rows.clear();
+  s.inParts.clear();
+  for (const auto& [key, t] : o.longs) s.inParts.insert(key);
+  if (s.clearAll) {
+    o.rows.clear();
+    o.longs.clear();
+  }
   for (const std::string& key : s.dirty) {
-    auto it = s.values.find(key);
-    if (it == s.values.end()) o.rows.erase(key);
-    else o.rows.insert_or_assign(key, it->second);
+    o.rows.erase(key);
+    o.longs.erase(key);
+    if (auto it = s.values.find(key); it != s.values.end()) o.rows.emplace(key, it->second);
+    if (auto lt = s.longs.find(key); lt != s.longs.end()) {
+      lt->second.Renumber(lt->second.Text());  // its pieces are new to this database
+      o.longs.emplace(key, std::move(lt->second));
+    }
   }
   s.values = std::move(o.rows);
+  s.longs = std::move(o.longs);
   s.db = o.db;
   s.path = dbPath;
   s.put = std::move(put);
@@ -579,7 +628,6 @@ bool Prefs::Open(const std::string& dbPath) {
   s.setPart = std::move(setPart);
   s.delPart = std::move(delPart);
   s.delParts = std::move(delParts);
-  s.flushedParts = std::move(o.parts);
   return true;
 }
 
@@ -587,6 +635,7 @@ void Prefs::Close() {
   State& s = S();
   s.CloseDb();
   s.values.clear();
+  s.longs.clear();
   s.dirty.clear();
   s.clearAll = false;
   s.failing = false;
@@ -600,6 +649,7 @@ int Prefs::GetInt(const std::string& key, int def) {
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& def) {
+  if (auto lt = S().longs.find(key); lt != S().longs.end()) return lt->second.Text();
   auto it = S().values.find(key);
   if (it == S().values.end()) return def;
   const std::string* v = std::get_if<std::string>(&it->second);
@@ -609,9 +659,26 @@ std::string Prefs::GetString(const std::string& key, const std::string& def) {
 namespace {
 void Set(const std::string& key, Prefs::Value v) {
   State& s = S();
-  auto it = s.values.find(key);
-  if (it != s.values.end() && it->second == v) return;  // already pending or already flushed
-  s.values.insert_or_assign(key, std::move(v));
+  const std::string* text = std::get_if<std::string>(&v);
+  if (text && text->size() > kInlineBytes) {
+    auto lt = s.longs.find(key);
+    if (lt != s.longs.end()) {
+      // Only what lies between the bytes both share at the start and at the end changes.
+      LongText& t = lt->second;
+      const std::size_t prefix = t.SamePrefix(*text);
+      if (prefix == t.size && prefix == text->size()) return;  // already pending or flushed
+      const std::size_t suffix = t.SameSuffix(*text, std::min(t.size, text->size()) - prefix);
+      t.Replace(prefix, t.size - prefix - suffix, std::string_view(*text).substr(prefix, text->size() - prefix - suffix));
+    } else {
+      s.values.erase(key);
+      s.longs.emplace(key, LongText::Of(*text));
+    }
+  } else {
+    auto it = s.values.find(key);
+    if (it != s.values.end() && it->second == v) return;  // already pending or already flushed
+    s.longs.erase(key);
+    s.values.insert_or_assign(key, std::move(v));
+  }
   s.dirty.insert(key);
 }
 }  // namespace
@@ -619,15 +686,50 @@ void Set(const std::string& key, Prefs::Value v) {
 void Prefs::SetInt(const std::string& key, int value) { Set(key, value); }
 void Prefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
-bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0; }
+bool Prefs::EditString(const std::string& key, std::size_t at, std::size_t count, std::string_view text) {
+  State& s = S();
+  if (auto lt = s.longs.find(key); lt != s.longs.end()) {
+    if (at > lt->second.size || count > lt->second.size - at) return false;
+    if (count == 0 && text.empty()) return true;
+    lt->second.Replace(at, count, text);
+    if (lt->second.size <= kInlineBytes) {  // short again: kept whole
+      s.values.insert_or_assign(key, lt->second.Text());
+      s.longs.erase(lt);
+    }
+  } else {
+    auto it = s.values.find(key);
+    std::string* v = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (!v || at > v->size() || count > v->size() - at) return false;
+    if (count == 0 && text.empty()) return true;
+    v->replace(at, count, text);
+    if (v->size() > kInlineBytes) {
+      s.longs.emplace(key, LongText::Of(*v));
+      s.values.erase(it);
+    }
+  }
+  s.dirty.insert(key);
+  return true;
+}
+
+std::optional<std::size_t> Prefs::StringSize(const std::string& key) {
+  if (auto lt = S().longs.find(key); lt != S().longs.end()) return lt->second.size;
+  auto it = S().values.find(key);
+  const std::string* v = it == S().values.end() ? nullptr : std::get_if<std::string>(&it->second);
+  if (!v) return std::nullopt;
+  return v->size();
+}
+
+bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0 || S().longs.count(key) != 0; }
 
 void Prefs::DeleteKey(const std::string& key) {
-  if (S().values.erase(key)) S().dirty.insert(key);
+  const bool had = S().values.erase(key) + S().longs.erase(key) > 0;
+  if (had) S().dirty.insert(key);
 }
 
 void Prefs::DeleteAll() {
   State& s = S();
   s.values.clear();
+  s.longs.clear();
   s.dirty.clear();
   s.clearAll = true;
 }
@@ -652,7 +754,7 @@ bool Prefs::Save() {
     if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
     return false;
   }
-  RememberParts(s);
+  Settle(s);
   s.dirty.clear();
   s.clearAll = false;
   if (s.failing) Log::Info("prefs: saving to " + s.path + " works again");

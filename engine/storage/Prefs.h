@@ -7,7 +7,9 @@
 // (before Open, or when none could be made) the store works in memory only.
 // The store belongs to the main thread.
 #include <optional>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 
 class Prefs {
@@ -29,6 +31,13 @@ class Prefs {
   static void SetInt(const std::string& key, int value);
   static std::string GetString(const std::string& key, const std::string& def = "");
   static void SetString(const std::string& key, const std::string& value);
+  // Replaces `count` bytes at `at` of a string value with `text`, as SetString of the edited
+  // string would: for a long text (a document saved on every change) only the pieces that hold
+  // the bytes are touched, in memory and at the next flush. False, with nothing changed, when
+  // key holds no string or the range lies outside it.
+  static bool EditString(const std::string& key, std::size_t at, std::size_t count, std::string_view text);
+  // The length of a string value; nullopt when key holds none.
+  static std::optional<std::size_t> StringSize(const std::string& key);
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();

@@ -521,6 +521,61 @@ TEST_F(PrefsTest, LongStringsSurviveEveryKindOfEdit) {
   EXPECT_EQ(Prefs::GetString("other"), LongText(450));
 }
 
+// Edits in place give what SetString of the edited text gives, in memory and once flushed.
+TEST_F(PrefsTest, EditsInPlaceAreTheEditedString) {
+  struct Edit {
+    const char* what;
+    std::size_t at, count;
+    std::string text;
+  };
+  std::string model = "short";
+  const Edit edits[] = {
+      {"grows past the inline limit", 5, 0, LongText(500)},
+      {"a byte changed at the start", 0, 1, "S"},
+      {"a record appended before the end", 5 + LongText(500).size() - 2, 0, ",{\"coinId\":1}"},
+      {"a longer run inside", 9000, 3, std::string(5000, 'x')},
+      {"across many pieces", 100, 12000, "y"},
+      {"at the very end", std::size_t(-1), 0, "]}"},
+      {"a big cut", 10, 6000, ""},
+      {"nothing", 3, 0, ""},
+      {"short again", 0, std::size_t(-1), "tiny"},
+      {"long again in one go", 4, 0, std::string(30000, 'z')},
+  };
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetString("doc", model);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    const std::size_t at = e.at == std::size_t(-1) ? model.size() : e.at;
+    const std::size_t count = e.count == std::size_t(-1) ? model.size() - at : e.count;
+    ASSERT_TRUE(Prefs::EditString("doc", at, count, e.text));
+    model.replace(at, count, e.text);
+    EXPECT_EQ(Prefs::StringSize("doc"), std::optional<std::size_t>(model.size()));
+    EXPECT_EQ(Prefs::GetString("doc"), model);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(Flushed("doc"), std::optional<Prefs::Value>(model));
+    Reopen();
+    EXPECT_EQ(Prefs::GetString("doc"), model);
+  }
+  // Refused, with nothing changed: past the end, and a key that holds no string.
+  Prefs::SetInt("n", 1);
+  EXPECT_FALSE(Prefs::EditString("doc", model.size() + 1, 0, "x"));
+  EXPECT_FALSE(Prefs::EditString("doc", 0, model.size() + 1, "x"));
+  EXPECT_FALSE(Prefs::EditString("n", 0, 0, "x"));
+  EXPECT_FALSE(Prefs::EditString("none", 0, 0, "x"));
+  EXPECT_EQ(Prefs::GetString("doc"), model);
+  EXPECT_EQ(Prefs::StringSize("n"), std::nullopt);
+
+  // A flush that fails keeps the edit for the next one.
+  Prefs::SimulateFailure(true);
+  ASSERT_TRUE(Prefs::EditString("doc", 7, 2, "edited"));
+  model.replace(7, 2, "edited");
+  EXPECT_FALSE(Prefs::Save());
+  Prefs::SimulateFailure(false);
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetString("doc"), model);
+}
+
 TEST_F(PrefsTest, ALongStringThatChangesLittleWritesLittle) {
   ASSERT_TRUE(Prefs::Open(db));
   Prefs::SetString("doc", LongText(4000));  // about 160 KB
@@ -535,6 +590,7 @@ TEST_F(PrefsTest, ALongStringThatChangesLittleWritesLittle) {
     SCOPED_TRACE(&text - texts);
     const auto before = logSize();
     Prefs::SetString("doc", text);
+    EXPECT_EQ(Prefs::GetString("doc"), text);
     ASSERT_TRUE(Prefs::Save());
     EXPECT_LT(logSize() - before, 6 * (16384u + 24u)) << "a few pages, not the whole text again";
     EXPECT_EQ(Flushed("doc"), std::optional<Prefs::Value>(text));

@@ -5,11 +5,14 @@
 #include <climits>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "Scripts/AnimalDocumentWriter.h"
 #include "Scripts/AnimalSaveData.h"
+#include "engine/storage/Prefs.h"
 #include "support/AnimalDocs.h"
+#include "support/Run.h"
 
 namespace {
 
@@ -66,18 +69,52 @@ TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
       {"an empty document", [](AnimalSaveData& d) { d = AnimalSaveData{}; }},
       {"the first animal of an empty document", [](AnimalSaveData& d) { d.animals.push_back(Rec(0, 0, {0, 0, 0})); }},
   };
+  // Into a string, and into the store, where only the edited pieces are written.
+  TempDir dir;
+  ASSERT_TRUE(Prefs::Open(dir.path + "/prefs.db"));
   AnimalSaveData doc = Start();
-  AnimalDocumentWriter writer;
-  EXPECT_EQ(writer.Write(doc), WriteAnimalDocument(doc));
+  AnimalDocumentWriter writer, storeWriter;
+  AnimalDocumentWriter::StringTarget text;
+  AnimalDocumentWriter::PrefsTarget stored("ANIMAL_JSON");
+  writer.Write(doc, text);
+  EXPECT_EQ(text.text, WriteAnimalDocument(doc));
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     s.edit(doc);
-    const std::string text = writer.Write(doc);
-    EXPECT_EQ(text, WriteAnimalDocument(doc));
-    EXPECT_EQ(writer.Write(doc), text) << "a second write of the same document";
+    const std::string whole = WriteAnimalDocument(doc);
+    writer.Write(doc, text);
+    EXPECT_EQ(text.text, whole);
+    writer.Write(doc, text);
+    EXPECT_EQ(text.text, whole) << "a second write of the same document";
+    storeWriter.Write(doc, stored);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(Prefs::GetString("ANIMAL_JSON"), whole);
+    EXPECT_EQ(Prefs::ReadFlushed(Prefs::Path(), "ANIMAL_JSON"), std::optional<Prefs::Value>(whole));
   }
   writer.Clear();
-  EXPECT_EQ(writer.Write(doc), WriteAnimalDocument(doc));
+  writer.Write(doc, text);
+  EXPECT_EQ(text.text, WriteAnimalDocument(doc));
+  Prefs::Close();
+}
+
+TEST(AnimalDocumentWriter, AnAdoptedTextIsEditedOnlyWhenItIsTheDocumentsOwn) {
+  AnimalSaveData doc = Start();
+  const std::string own = WriteAnimalDocument(doc);
+  struct Case {
+    const char* what;
+    std::string stored;
+  } cases[] = {{"its own text", own}, {"the same document spaced out", " " + own}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnimalDocumentWriter writer;
+    AnimalDocumentWriter::StringTarget text;
+    text.text = c.stored;
+    writer.Adopt(doc, c.stored);
+    AnimalSaveData next = doc;
+    next.coins->push_back(Coin(77, {1, 2, 0}));
+    writer.Write(next, text);
+    EXPECT_EQ(text.text, WriteAnimalDocument(next));
+  }
 }
 
 }  // namespace
