@@ -1,5 +1,10 @@
 #include "Scripts/AnimalDocumentWriter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/storage/JsonWriter.h"
 #include "engine/storage/Prefs.h"
 
@@ -46,6 +51,30 @@ void WriteRecord(JsonWriter& w, const CoinPopupData& c) {
   w.Key("collected");
   w.Bool(c.collected);
   w.EndObject();
+}
+
+// The same text for sure: every field the same bits (0 and -0, say, are written apart).
+bool Same(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(const AnimalData& a, const AnimalData& b) {
+  return a.id == b.id && a.prefabIndex == b.prefabIndex && Same(a.position, b.position) && a.isPicked == b.isPicked &&
+         a.voicePath == b.voicePath && a.uniqueID == b.uniqueID;
+}
+bool Same(const CoinPopupData& a, const CoinPopupData& b) {
+  return a.coinId == b.coinId && Same(a.position, b.position) && Same(a.timer, b.timer) && a.collected == b.collected;
+}
+
+// The indices below n of the coins that differ: runs of coins whose bytes match are passed
+// over at memory speed (a copied record keeps its bytes, padding too), the rest field by field.
+void ChangedCoins(const std::vector<CoinPopupData>& now, const std::vector<CoinPopupData>& was, size_t n,
+                  std::vector<size_t>& out) {
+  constexpr size_t kRun = 64;
+  for (size_t i = 0; i < n; i += kRun) {
+    const size_t m = std::min(kRun, n - i);
+    if (std::memcmp(&now[i], &was[i], m * sizeof(CoinPopupData)) == 0) continue;
+    for (size_t k = i; k < i + m; ++k)
+      if (!Same(now[k], was[k])) out.push_back(k);
+  }
 }
 
 template <class Record>
@@ -165,9 +194,8 @@ void AnimalDocumentWriter::Write(const AnimalSaveData& doc, Target& target) {
   // The records that changed, counted first: past a few, one whole pass is cheaper.
   std::vector<size_t> animals, coins;
   for (size_t i = 0; i < oldAnimals; ++i)
-    if (!(doc.animals[i] == last_.animals[i])) animals.push_back(i);
-  for (size_t i = 0; i < oldCoins; ++i)
-    if (!((*doc.coins)[i] == (*last_.coins)[i])) coins.push_back(i);
+    if (!Same(doc.animals[i], last_.animals[i])) animals.push_back(i);
+  if (oldCoins > 0) ChangedCoins(*doc.coins, *last_.coins, oldCoins, coins);
   if (animals.size() + coins.size() + (doc.animals.size() - oldAnimals) > kMostRewrites) return whole();
   for (size_t i : animals) {
     if (!Rewrite(target, animals_, i, doc.animals[i])) return whole();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -57,8 +58,16 @@ b2BodyType ToBox2D(RigidbodyType2D t) {
 
 Node* NodeOf(b2Fixture* f) { return reinterpret_cast<Node*>(f->GetUserData().pointer); }
 
-// Box2D gives polygons a thin skin for its solver; overlap tests use the bare shape.
+// Box2D gives polygons a thin skin for its solver; overlap tests use the bare shape. Two
+// circles meet as Box2D's own test has them meet, without its general distance search.
 bool Overlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b, const b2Transform& xb) {
+  if (a->GetType() == b2Shape::e_circle && b->GetType() == b2Shape::e_circle) {
+    const auto* ca = static_cast<const b2CircleShape*>(a);
+    const auto* cb = static_cast<const b2CircleShape*>(b);
+    const b2Vec2 d = b2Mul(xa, ca->m_p) - b2Mul(xb, cb->m_p);
+    const float reach = ca->m_radius + cb->m_radius + 10.0f * b2_epsilon;
+    return b2Dot(d, d) < reach * reach;
+  }
   b2PolygonShape pa, pb;
   if (a->GetType() == b2Shape::e_polygon) {
     pa = *static_cast<const b2PolygonShape*>(a);
@@ -357,6 +366,7 @@ void World::Build(Body& b) {
 }
 
 void World::BuildFixtures(Body& b) {
+  b.reshaped = true;
   for (auto& n : b.nodes)
     if (n->fixture) {
       b.body->DestroyFixture(n->fixture);
@@ -421,6 +431,7 @@ void World::Sync(Slot& s) {
 void World::Refilter(Body& b) {
   for (auto& n : b.nodes)
     if (n->fixture) n->fixture->Refilter();
+  b.reshaped = true;
   MarkMoved(b);
 }
 
@@ -494,59 +505,132 @@ void World::WriteBack() {
 
 // ---- triggers ----
 
+// Two bodies that both only slid since the last pass, by the same step (to within rounding),
+// stand to each other as they did: their pairs cannot have changed.
+bool World::SlidTogether(const Body& a, const Body& b) const {
+  if (a.reshaped || b.reshaped || !a.body || !b.body) return false;
+  if (a.body->GetAngle() != a.passAngle || b.body->GetAngle() != b.passAngle) return false;
+  const b2Vec2 pa = a.body->GetPosition(), pb = b.body->GetPosition();
+  const b2Vec2 d = (pa - a.passP) - (pb - b.passP);
+  const float tolerance = 1e-6f * (1 + std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pb.x), std::fabs(pb.y)}));
+  return std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance;
+}
+
+// The largest set of moved bodies that slid by one step, when it outnumbers the rest of the
+// world (a restored heap of coins hopping together): it is settled from the other side, the
+// few bodies around it asking for their pairs with it, and its pairs among itself are kept.
+size_t World::MarkBlock() {
+  constexpr size_t kSmallest = 64;
+  if (moved_.size() < kSmallest) return 0;
+  std::unordered_map<uint64_t, size_t> count;
+  auto bucket = [](const Body& b) {
+    const b2Vec2 d = b.body->GetPosition() - b.passP;
+    return (uint64_t(uint32_t(std::lround(d.x * 1e4f))) << 32) | uint32_t(std::lround(d.y * 1e4f));
+  };
+  auto plain = [](const Body* b) {
+    return b && b->body && !b->reshaped && !b->object->destroying() && b->body->GetAngle() == b->passAngle;
+  };
+  uint64_t best = 0;
+  size_t most = 0;
+  for (Body* b : moved_)
+    if (plain(b))
+      if (size_t n = ++count[bucket(*b)]; n > most) most = n, best = bucket(*b);
+  if (most < kSmallest || all_.size() - most >= most) return 0;
+  Body* first = nullptr;
+  for (Body* b : moved_)
+    if (plain(b) && bucket(*b) == best) {
+      if (!first) first = b;
+      if (SlidTogether(*first, *b)) b->inBlock = true;
+    }
+  return most;
+}
+
+// Settles the pairs of one node with the nodes `consider` picks: tested again, overlapping
+// pairs enter and the rest of its touching pairs exit (exits in contact order, entries in
+// creation order of the other side).
+template <class Consider>
+void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>& exits, std::vector<Event>& enters) {
+  const b2Transform& xf = b.body->GetTransform();
+  const b2Shape* shape = n.fixture->GetShape();
+  b2AABB box;
+  shape->ComputeAABB(&box, xf, 0);
+  found_.clear();
+  FixtureList list(found_);
+  world_->QueryAABB(&list, box);
+  const uint64_t stamp = ++stamp_;
+  for (Node* o : n.touching) o->touchMark = stamp;
+  const bool trigger = n.fixture->IsSensor();
+  Rigidbody2D* mine = nullptr;
+  bool mineKnown = false;
+  hits_.clear();
+  for (b2Fixture* f : found_) {
+    Node* o = NodeOf(f);
+    if (o->body == &b || !consider(*o)) continue;
+    if (!trigger && !f->IsSensor()) continue;  // two solids just collide
+    if (o->body->object->destroying()) continue;
+    if (!LayersMeet(b.object->layer, o->body->object->layer)) continue;
+    if (!mineKnown) {
+      mine = Attached(b);
+      mineKnown = true;
+    }
+    if (mine && mine == Attached(*o->body)) continue;
+    if (o->hitMark != stamp && Overlap(shape, xf, f->GetShape(), f->GetBody()->GetTransform())) {
+      o->hitMark = stamp;
+      hits_.push_back(o);
+    }
+  }
+  std::sort(hits_.begin(), hits_.end(), [](Node* x, Node* y) { return x->id < y->id; });
+  std::vector<Node*> gone;
+  for (Node* o : n.touching)
+    if (o->hitMark != stamp && consider(*o)) gone.push_back(o);
+  for (Node* o : gone) {
+    EraseOne(n.touching, o);
+    EraseOne(o->touching, &n);
+    exits.push_back({n.ref, o->ref});
+  }
+  for (Node* o : hits_) {
+    if (o->touchMark == stamp) continue;
+    n.touching.push_back(o);
+    o->touching.push_back(&n);
+    enters.push_back({n.ref, o->ref});
+  }
+}
+
 void World::TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters) {
   ++pass_;
-  std::vector<Node*> hits;
+  auto live = [](const Body* b) { return b && b->body && !b->object->destroying(); };
+  if (MarkBlock() > 0) {
+    // The block's pairs with everything else, asked for by everything else.
+    for (auto& x : all_) {
+      if (x->inBlock || !live(x.get())) continue;
+      for (auto& np : x->nodes)
+        if (np->fixture) SettleNode(*x, *np, [](const Node& o) { return o.body->inBlock; }, exits, enters);
+    }
+  }
   for (size_t i = 0; i < moved_.size(); ++i) {
     Body* b = moved_[i];
-    if (!b || !b->body || b->object->destroying()) continue;
-    const b2Transform& xf = b->body->GetTransform();
+    if (!live(b) || b->inBlock) continue;
     for (auto& np : b->nodes) {
       Node& n = *np;
       if (!n.fixture) continue;
       n.donePass = pass_;
-      const b2Shape* shape = n.fixture->GetShape();
-      b2AABB box;
-      shape->ComputeAABB(&box, xf, 0);
-      found_.clear();
-      FixtureList list(found_);
-      world_->QueryAABB(&list, box);
-      bool trigger = n.fixture->IsSensor();
-      Rigidbody2D* mine = nullptr;
-      bool mineKnown = false;
-      hits.clear();
-      for (b2Fixture* f : found_) {
-        Node* o = NodeOf(f);
-        if (o->body == b || o->donePass == pass_) continue;  // same body, or settled already
-        if (!trigger && !f->IsSensor()) continue;            // two solids just collide
-        if (o->body->object->destroying()) continue;
-        if (!LayersMeet(b->object->layer, o->body->object->layer)) continue;
-        if (!mineKnown) {
-          mine = Attached(*b);
-          mineKnown = true;
-        }
-        if (mine && mine == Attached(*o->body)) continue;
-        if (Overlap(shape, xf, f->GetShape(), f->GetBody()->GetTransform())) hits.push_back(o);
-      }
-      std::sort(hits.begin(), hits.end(), [](Node* x, Node* y) { return x->id < y->id; });
-      std::vector<Node*> before = n.touching;
-      for (Node* o : before) {
-        if (o->donePass == pass_) continue;
-        if (std::find(hits.begin(), hits.end(), o) != hits.end()) continue;
-        EraseOne(n.touching, o);
-        EraseOne(o->touching, &n);
-        exits.push_back({n.ref, o->ref});
-      }
-      for (Node* o : hits) {
-        if (std::find(n.touching.begin(), n.touching.end(), o) != n.touching.end()) continue;
-        n.touching.push_back(o);
-        o->touching.push_back(&n);
-        enters.push_back({n.ref, o->ref});
-      }
+      // Not the pairs settled already: by the other side, with the block, or kept because both
+      // slid together.
+      SettleNode(*b, n, [&](const Node& o) {
+        return o.donePass != pass_ && !o.body->inBlock && !SlidTogether(*b, *o.body);
+      }, exits, enters);
     }
   }
   for (Body* b : moved_)
-    if (b) b->movedIndex = kNone;
+    if (b) {
+      b->movedIndex = kNone;
+      b->inBlock = false;
+      if (b->body) {
+        b->passP = b->body->GetPosition();
+        b->passAngle = b->body->GetAngle();
+        b->reshaped = false;
+      }
+    }
   moved_.clear();
 }
 

@@ -43,6 +43,7 @@ struct Node {
   uint64_t id = 0;               // the collider's instance id, so creation order
   std::vector<Node*> touching;   // current trigger contacts, kept on both sides
   uint64_t donePass = 0;         // the trigger pass that last settled this node's pairs
+  uint64_t touchMark = 0, hitMark = 0;  // scratch of the trigger pass: in the touching list, overlapping
 };
 
 // The 2D part of a world matrix: columns (a, b) and (c, d), translation (tx, ty).
@@ -69,6 +70,12 @@ struct Body {
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
   bool leaving = false;               // released with others in one batch
+  // Where the trigger pass last settled the body's pairs. A body that has only slid since, by
+  // the same step as another, keeps its pairs with that one as they were.
+  b2Vec2 passP{0, 0};
+  float passAngle = 0;
+  bool reshaped = true;               // new, rebuilt or refiltered since that pass
+  bool inBlock = false;               // this pass: part of the block that slid together
   b2Vec2 moveTarget{0, 0};
   b2Vec2 savedVelocity{0, 0};
 };
@@ -151,6 +158,10 @@ class World final : public EngineSystem {
   void ReportBadPlacement(Body& b);
   void WriteBack();
   void TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters);
+  template <class Consider>
+  void SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>& exits, std::vector<Event>& enters);
+  bool SlidTogether(const Body& a, const Body& b) const;
+  size_t MarkBlock();
   void Dispatch(const std::vector<Event>& events, bool enter);
   Rigidbody2D* Attached(const Body& b) const;
   static void Unlink(Node& n);
@@ -166,6 +177,8 @@ class World final : public EngineSystem {
   std::vector<Body*> movers_;  // dynamic and kinematic bodies
   std::vector<b2Fixture*> found_;
   uint64_t pass_ = 0;
+  uint64_t stamp_ = 0;  // one per node the trigger pass settles
+  std::vector<Node*> hits_;
   std::string layerNames_[32];
   uint32_t ignore_[32] = {};
 };

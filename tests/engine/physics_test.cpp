@@ -606,3 +606,48 @@ TEST_F(PhysicsTest, SceneLoadDropsTheOldScenesBodies) {
   EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 10)), (std::vector<std::string>{"keeper", "newcomer"}));
   EXPECT_TRUE(calls.empty());
 }
+
+// A heap of trigger coins moved together by code, step by step, as restored coins hop: the pairs
+// among them stand, and each pair with what they pass enters and exits once, as it would for
+// coins moved one by one.
+TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
+  auto count = [](const std::string& part) {
+    int n = 0;
+    for (const std::string& c : calls) n += c.find(part) != std::string::npos;
+    return n;
+  };
+  for (bool together : {true, false}) {
+    SCOPED_TRACE(together ? "together" : "one by one, a hair apart");
+    Engine::Reset();
+    calls.clear();
+    constexpr int kCoins = 100;
+    std::vector<SceneObject*> coins;
+    for (int i = 0; i < kCoins; ++i)
+      coins.push_back(Make("coin" + std::to_string(i), {-6 + 0.01f * float(i % 10), 0.01f * float(i / 10)}, Shape::Circle, 0.5f, true));
+    Make("zone", {0, 0}, Shape::Box, 1, true);
+    Make("post", {-6, 3}, Shape::Circle, 0.4f, true);
+    Steps(1);
+    EXPECT_EQ(count("+coin"), kCoins * (kCoins - 1)) << "every coin meets every other, both sides";
+    calls.clear();
+    // Across the zone and back, a tenth at a time.
+    for (int step = 0; step < 240; ++step) {
+      const float dx = step < 120 ? 0.1f : -0.1f;
+      for (int i = 0; i < kCoins; ++i) {
+        Vector3 p = coins[size_t(i)]->transform().position();
+        coins[size_t(i)]->transform().SetPosition(p + Vector3{dx + (together ? 0 : 1e-3f * float(i % 3)), 0, 0});
+      }
+      Steps(1);
+    }
+    if (together) {
+      EXPECT_EQ(count("coin+coin") + count("coin-coin"), 0) << "the heap keeps its pairs";
+    }
+    for (int i = 0; i < kCoins; ++i) {
+      const std::string c = "coin" + std::to_string(i);
+      EXPECT_EQ(count(c + "+zone"), 2) << c << ": in on the way there and on the way back";
+      EXPECT_EQ(count(c + "-zone"), 2) << c;
+    }
+    EXPECT_EQ(count("zone+coin"), 2 * kCoins);
+    EXPECT_EQ(count("zone-coin"), 2 * kCoins);
+    EXPECT_EQ(count("post+"), 0) << "the post stays out of reach";
+  }
+}

@@ -48,6 +48,7 @@ TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
          d.animals.push_back(Rec(6, 0, {1, 1, 0}));
          d.coins->push_back(Coin(INT_MIN, {-1, -1, 0}));
        }},
+      {"a zero turns negative", [](AnimalSaveData& d) { (*d.coins)[5].position.z = -0.0f; }},
       {"odd values", [](AnimalSaveData& d) {
          (*d.coins)[0].timer = std::numeric_limits<float>::quiet_NaN();
          d.animals[4].position.x = std::numeric_limits<float>::infinity();
