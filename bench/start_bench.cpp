@@ -41,11 +41,15 @@ bool Run(const std::vector<std::string>& args) {
 void Start(benchmark::State& state, const char* figure, const std::string& program, bool bigWorld) {
   TempDir dir;
   if (bigWorld) WriteBigWorldStore(dir.path);
+  // Straight into the gameplay scene (the menus wait for the player), with a bound should it
+  // never come.
+  const std::vector<std::string> args = {program, "--headless", "--data-dir", dir.path, "--start-scene", "Gameplay",
+                                         "--seconds", "30"};
   // One start first, so every timed one finds the store as a second start of the game does.
-  if (!Run({program, "--headless", "--data-dir", dir.path})) state.SkipWithError("the probe failed");
+  if (!Run(args)) state.SkipWithError("the probe failed");
   for (auto _ : state) {
     figures::Clock clock;
-    const bool ok = Run({program, "--headless", "--data-dir", dir.path});
+    const bool ok = Run(args);
     figures::Note(figure, clock.Seconds());
     if (!ok) {
       state.SkipWithError("the probe failed");

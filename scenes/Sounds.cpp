@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -14,21 +16,37 @@ constexpr double kTau = 6.283185307179586;
 
 double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
+// A sound's samples; none for a name that is no sound.
+using Samples = std::optional<std::vector<float>>;
+
 // A mono buffer that notes are mixed into. With `wrap`, what runs past the end comes back at the
 // start, so a loop has no seam.
 struct Buffer {
-  std::vector<float> s;
+  std::vector<float> samples;
   bool wrap = false;
-  explicit Buffer(double seconds, bool loop = false) : s(size_t(std::lround(seconds * kRate)), 0.f), wrap(loop) {}
+  explicit Buffer(double seconds, bool loop = false) : samples(size_t(std::lround(seconds * kRate)), 0.f), wrap(loop) {}
 
-  void Add(long i, float v) {
-    const long n = long(s.size());
-    if (wrap) {
-      s[size_t(((i % n) + n) % n)] += v;
-    } else if (i >= 0 && i < n) {
-      s[size_t(i)] += v;
+  // Adds samples one after another from sample `first` on: past the end they are dropped, or
+  // with `wrap` they come back at the start.
+  struct Cursor {
+    std::vector<float>& s;
+    long i;
+    bool wrap;
+    Cursor(std::vector<float>& samples, long first, bool loop) : s(samples), i(first), wrap(loop) {
+      const long n = long(s.size());
+      if (wrap && n > 0) i = ((i % n) + n) % n;
     }
-  }
+    void Add(float v) {
+      const long n = long(s.size());
+      if (wrap) {
+        s[size_t(i)] += v;
+        if (++i == n) i = 0;
+      } else {
+        if (i >= 0 && i < n) s[size_t(i)] += v;
+        ++i;
+      }
+    }
+  };
 
   // A tone gliding from f0 to f1, with a short attack and an exponential fade; `bright` adds a
   // soft second and third harmonic. The oscillator turns a unit phasor and the fade is a running
@@ -41,6 +59,8 @@ struct Buffer {
     const bool glide = f0 != f1;
     double c = 1, s = 0, env = 1;               // cos and sin of the phase; the fade so far
     double cw = std::cos(kTau * f0 / kRate), sw = std::sin(kTau * f0 / kRate);  // one step's turn
+    if (samples.empty()) return;
+    Cursor out(samples, first, wrap);
     for (long k = 0; k < count; ++k) {
       const double t = double(k) / kRate;
       if (glide) {
@@ -59,7 +79,7 @@ struct Buffer {
       double level = k < attackEnd ? t / attack : (env *= fade);
       if (k >= tailStart) level *= double(count - k) / double(count - tailStart);  // no click at the end
       const double wave = s + bright * 0.5 * (2 * s * c) + bright * 0.25 * (3 * s - 4 * s * s * s);
-      Add(first + k, float(amp * level * wave));
+      out.Add(float(amp * level * wave));
     }
   }
   void Note(double start, double length, double midi, float amp, double decay, float bright = 0.3f) {
@@ -71,6 +91,8 @@ struct Buffer {
     uint32_t x = 0x9E3779B9u;
     const long first = std::lround(start * kRate), count = std::lround(length * kRate);
     float low = 0;
+    if (samples.empty()) return;
+    Cursor out(samples, first, wrap);
     for (long k = 0; k < count; ++k) {
       x ^= x << 13;
       x ^= x >> 17;
@@ -78,18 +100,16 @@ struct Buffer {
       const float white = float(x) / 2147483648.f - 1.f;
       low += 0.2f * (white - low);  // a gentle low-pass
       const double t = double(k) / kRate;
-      Add(first + k, float(amp * std::exp(-t / decay) * low));
+      out.Add(float(amp * std::exp(-t / decay) * low));
     }
   }
 
-  ClipRef Clip(const std::string& name) {
+  Samples Clip() {
     float peak = 0;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
     if (peak > 0.9f)
-      for (float& v : s) v *= 0.9f / peak;
-    ClipRef c = AudioClip::Create(name, int(s.size()), 1, kRate);
-    if (c) c->samples() = std::move(s);
-    return c;
+      for (float& v : samples) v *= 0.9f / peak;
+    return std::move(samples);
   }
 };
 
@@ -101,7 +121,7 @@ struct Song {
   int melody[32];      // eighth notes over the four bars
 };
 
-ClipRef Music(const std::string& name, const Song& song) {
+Samples Music(const Song& song) {
   const double beat = 60.0 / song.bpm, bar = 4 * beat;
   Buffer b(4 * bar, true);
   for (int i = 0; i < 4; ++i) {
@@ -113,84 +133,84 @@ ClipRef Music(const std::string& name, const Song& song) {
   }
   for (int i = 0; i < 32; ++i)
     if (song.melody[i] >= 0) b.Note(i * beat / 2, beat * 0.9, song.melody[i], 0.13f, beat * 0.35, 0.45f);
-  return b.Clip(name);
+  return b.Clip();
 }
 
-ClipRef Make(const std::string& name) {
+Samples Make(const std::string& name) {
   if (name == "MusicGameplay") {  // C G Am F, bouncy
-    return Music(name, {120, {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}},
+    return Music({120, {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}},
                         {72, -1, 76, 79, 76, -1, 74, 72, 74, -1, 79, 74, 71, -1, 74, -1,
                          72, 76, 81, -1, 79, 76, 72, -1, 77, -1, 76, 74, 72, -1, -1, -1}});
   }
   if (name == "MusicMenu") {  // F Dm Bb C, easy-going
-    return Music(name, {100, {{65, 69, 72}, {62, 65, 69}, {58, 62, 65}, {60, 64, 67}},
+    return Music({100, {{65, 69, 72}, {62, 65, 69}, {58, 62, 65}, {60, 64, 67}},
                         {77, -1, 76, 77, 81, -1, 77, -1, 74, -1, 77, 74, 69, -1, -1, -1,
                          70, -1, 74, 77, 79, -1, 77, 74, 72, -1, 76, 79, 77, -1, -1, -1}});
   }
   if (name == "MusicSplash") {  // G Em C D, calm and sparse
-    return Music(name, {84, {{67, 71, 74}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}},
+    return Music({84, {{67, 71, 74}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}},
                         {79, -1, -1, 83, -1, -1, 81, -1, 79, -1, -1, 76, -1, -1, -1, -1,
                          76, -1, -1, 79, -1, -1, 84, -1, 81, -1, -1, 78, -1, -1, -1, -1}});
   }
   if (name == "ClickNext") {
     Buffer b(0.08);
     b.Tone(0, 0.08, 880, 1320, 0.45f, 0.03);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "ClickBack") {
     Buffer b(0.08);
     b.Tone(0, 0.08, 740, 440, 0.45f, 0.03);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "ShuffleTick") {
     Buffer b(0.04);
     b.Tone(0, 0.04, 1600, 1500, 0.35f, 0.01, 0.1f);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "ShuffleResult") {  // C E G C, the last one rings
     Buffer b(0.7);
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) b.Note(i * 0.08, i == 3 ? 0.46 : 0.12, notes[i], 0.35f, i == 3 ? 0.18 : 0.06);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "Coin") {  // B then E, the classic pick-up chime
     Buffer b(0.35);
     b.Note(0, 0.07, 83, 0.4f, 0.05, 0.2f);
     b.Note(0.07, 0.28, 88, 0.4f, 0.1, 0.2f);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "BuyAnimal") {  // G C E G, then the chord
     Buffer b(0.9);
     const int notes[] = {67, 72, 76, 79};
     for (int i = 0; i < 4; ++i) b.Note(i * 0.09, 0.12, notes[i], 0.3f, 0.08);
     for (int n : {72, 76, 79, 84}) b.Note(0.36, 0.54, n, 0.16f, 0.22);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "UnlockAnimal") {  // a quick sparkle upwards
     Buffer b(0.5);
     const int notes[] = {84, 88, 91, 96};
     for (int i = 0; i < 4; ++i) b.Note(i * 0.06, 0.26, notes[i], 0.22f, 0.08, 0.1f);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "Footstep") {  // a soft thud on grass
     Buffer b(0.1);
     b.Tone(0, 0.1, 140, 60, 0.4f, 0.03, 0.2f);
     b.Noise(0, 0.06, 0.25f, 0.015);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "RecordStart") {
     Buffer b(0.22);
     b.Note(0, 0.1, 76, 0.35f, 0.05);
     b.Note(0.1, 0.12, 83, 0.35f, 0.06);
-    return b.Clip(name);
+    return b.Clip();
   }
   if (name == "RecordEnd") {
     Buffer b(0.22);
     b.Note(0, 0.1, 83, 0.35f, 0.05);
     b.Note(0.1, 0.12, 76, 0.35f, 0.06);
-    return b.Clip(name);
+    return b.Clip();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -204,14 +224,27 @@ const std::vector<std::string>& Names() {
   return names;
 }
 
+// The first sound asked for sets every sound going, each on a thread of its own; a sound asked
+// for waits for its own only, so a start waits about as long as the longest loop takes.
 ClipRef Get(const std::string& name) {
   static std::unordered_map<std::string, ClipRef> made;
+  static std::unordered_map<std::string, std::future<Samples>> coming;
+  static bool started = false;
   if (auto it = made.find(name); it != made.end()) return it->second;
-  ClipRef c = Make(name);
-  if (!c) {
+  if (!started) {
+    started = true;
+    for (const std::string& n : Names()) coming.emplace(n, std::async(std::launch::async, [n] { return Make(n); }));
+  }
+  auto it = coming.find(name);
+  Samples samples = it != coming.end() ? it->second.get() : std::nullopt;
+  if (it != coming.end()) coming.erase(it);
+  if (!samples) {
     Log::Warning("Sounds: there is no sound named \"" + name + "\"");
     return nullptr;
   }
+  ClipRef c = AudioClip::Create(name, int(samples->size()), 1, kRate);
+  if (!c) return nullptr;
+  c->samples() = std::move(*samples);
   made.emplace(name, c);
   return c;
 }

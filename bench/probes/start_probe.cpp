@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
   static FirstGameplayFrame watcher;
   Engine::Get().AddSystem(&watcher);
   RunGame(*options);
-  return 3;  // the gameplay scene never came
+  return 3;  // the gameplay scene never came (within --seconds)
 }
