@@ -47,11 +47,14 @@ struct ResetWithWorld : EngineSystem {
 };
 
 services::ServiceLog& Log() {
-  static services::ServiceLog* log = [] {
-    Engine::Get().AddSystem(new ResetWithWorld);  // lives for the whole process, like the engine's systems
-    return new services::ServiceLog("[admob]");
+  static services::ServiceLog log("[admob]");
+  static bool registered = [] {
+    static ResetWithWorld system;  // lives for the whole process, like the engine's systems
+    Engine::Get().AddSystem(&system);
+    return true;
   }();
-  return *log;
+  (void)registered;
+  return log;
 }
 
 void RaiseOnWorker(const std::function<void()>& fn) {
