@@ -70,7 +70,7 @@ void AnimalPrefabController::LoadFromJSON() {
       Log::Warning("Animal " + std::to_string(record.id) + " was saved as carried together with another one; it is put down");
       record.isPicked = false;
     }
-    if (const Vector3 inside = KeepOnGround(record.position); !(inside == record.position)) {
+    if (const Vector3 inside = KeepOnGround(record.position); HasGround() && !(inside == record.position)) {
       Log::Warning("Animal " + std::to_string(record.id) + " was saved outside the fence at " + Fmt::Vec(record.position) +
                    "; it comes back at " + Fmt::Vec(inside));
       record.position = inside;
@@ -95,8 +95,12 @@ bool AnimalPrefabController::HasTemplate(const AnimalData& record) const {
   return record.prefabIndex >= 0 && record.prefabIndex < int(animalPrefabs.size());
 }
 
+bool AnimalPrefabController::HasGround() const {
+  return groundMin.x < groundMax.x && groundMin.y < groundMax.y;
+}
+
 Vector3 AnimalPrefabController::KeepOnGround(Vector3 p) const {
-  if (!(groundMin.x < groundMax.x && groundMin.y < groundMax.y)) return p;
+  if (!HasGround()) return p;
   // NaN is no place on the ground either: it lands in the middle.
   auto clamp = [](float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : (v < lo ? lo : (lo + hi) / 2); };
   return {clamp(p.x, groundMin.x, groundMax.x), clamp(p.y, groundMin.y, groundMax.y), p.z};

@@ -61,6 +61,7 @@ class AnimalPrefabController : public Behaviour {
   int GetAnimalID(const SceneObject* animal) const;
   void LoadFromJSON();
   bool HasTemplate(const AnimalData& record) const;
+  bool HasGround() const;
   void KeepDocumentAside(const std::string& text, const std::string& what, const std::string& outcome);
   void EndKickReaction(SceneObject& animal);
   void RestoreVoice(const AnimalData& record, SceneObject* animal);

@@ -20,6 +20,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
+#include "engine/device/Clock.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
@@ -106,8 +107,14 @@ int StartUp(const Options& o) {
   }
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
-  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
+  // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.
+  if (o.headless) {
+    Clock::UseFixedStart();
+  } else {
+    Clock::UseSystemClock();
+  }
   if (o.memoryMb > 0) Application::SetSystemMemorySize(o.memoryMb);
+  online::RemoteConfigService::Instance().SetSource(o.remoteConfig);
   if (o.denyMicrophone) Permission::Configure(false, false);
   if (!o.micIn.empty()) {
     std::string err;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/device/Clock.h"
 #include "engine/storage/Prefs.h"
 
 namespace {
@@ -27,6 +28,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"expect-text", {2, "ws"}},  {"expect-pref", {2, "ws"}},  {"expect-near", {4, "wnnn"}},
       {"screenshot", {1, "s"}},    {"restart", {0, ""}},       {"expect-ui", {4, "wunn"}},
       {"expect-quit", {0, ""}},    {"service", {2, "ww", true}}, {"expect-state", {2, "ws"}},
+      {"clock", {1, "n"}},
       {"store-fails", {1, "b"}},
   };
   return m;
@@ -136,6 +138,11 @@ std::optional<Scenario> ParseScenario(const std::string& file, const std::string
       ParseFloat(words[1], f);
       if (f < 0) return fail("wait: the time must not be negative");
     }
+    if (words[0] == "clock") {
+      float f = 0;
+      ParseFloat(words[1], f);
+      if (std::fabs(double(f)) > Clock::kMaxMoveSeconds) return fail("clock: the move must be within 100 years");
+    }
     if (words[0] == "expect-ui") {
       float f = 0;
       ParseFloat(words[4], f);
@@ -192,6 +199,8 @@ int RunScenario(const Scenario& s, ScenarioHost& host, size_t first, int expecta
       err = host.Focus(a[0] == "true");
     } else if (c.name == "online") {
       err = host.Online(a[0] == "true");
+    } else if (c.name == "clock") {
+      if (!Clock::Move(num(0))) err = "the clock cannot move that far";
     } else if (c.name == "store-fails") {
       Prefs::SimulateFailure(a[0] == "true");  // as on a full disk, until "store-fails false"
     } else if (c.name == "screenshot") {

@@ -1,6 +1,7 @@
 #include "scenes/AdsManagerObject.h"
 
 #include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/Ads/GDPRS.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "engine/core/SceneObject.h"
 
@@ -24,6 +25,8 @@ SceneObject* BuildAdsManager() {
   ads->isShowBanner = true;
   ads->_BannerPosition = mediation::BannerPosition::TopCenter;
   ads->_BannerPosition2 = mediation::BannerPosition::BottomCenter;
+  // The consent form's flow lives on this object, so the switch to the menu does not end it.
+  o->AddComponent<GDPRS>();
   return o;
 }
 

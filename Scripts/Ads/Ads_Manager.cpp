@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/Ads/GDPRS.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "Scripts/Splash.h"
 #include "engine/audio/AudioSource.h"
@@ -351,15 +352,107 @@ void Ads_Manager::OnRewardedAdReceivedRewardEvent(const std::string&, const medi
 // App-open ads and the focus rule
 // ============================================================================================
 
-void Ads_Manager::InitializeAppOppen() {}
-void Ads_Manager::LoadAppOpen() {}
-void Ads_Manager::ShowAppOpen() {}
-void Ads_Manager::OnApplicationFocus(bool) {}
-bool Ads_Manager::isDealayCompleteForAppOpenAds() { return false; }
-void Ads_Manager::setTime1ForAds() {}
-void Ads_Manager::OnAppOpenLoadedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnAppOpenDismissedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnAppOpenClickedEvent(const std::string&, const mediation::AdInfo&) {}
+void Ads_Manager::InitializeAppOppen() {
+  Log::Info("Initial AppOpen AppLovin");
+  auto& e = mediation::Callbacks::AppOpen;
+  Attach(e.OnAdHiddenEvent, &Ads_Manager::OnAppOpenDismissedEvent);
+  Attach(e.OnAdClickedEvent, &Ads_Manager::OnAppOpenClickedEvent);
+  Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
+  Attach(e.OnAdLoadedEvent, &Ads_Manager::OnAppOpenLoadedEvent);
+  Attach(e.OnAdDisplayFailedEvent, &Ads_Manager::OnAppOpenDisplayFailedEvent);
+}
+
+void Ads_Manager::LoadAppOpen() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::appopenad) ||
+      Remote(&RemoteConfigurationSetting::isadmobappopen) || !Online())
+    return;
+  Log::Info("Load AppOpen AppLovin");
+  mediation::Sdk::LoadAppOpenAd(LovinAppOpen);
+}
+
+void Ads_Manager::AppOpenEnded() {
+  appOpenShowing = false;
+  onScreenAppOpen = nullptr;
+}
+
+bool Ads_Manager::AppOpenMayShow() const {
+  // Never over another of the game's full-screen ads, nor over the unanswered consent panel.
+  return !appOpenShowing && !Splash::ConsentPending();
+}
+
+void Ads_Manager::ShowAppOpen() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::appopenad) ||
+      Remote(&RemoteConfigurationSetting::isadmobappopen) || !Online())
+    return;
+  Log::Info("AppOpen AppLovin Show Call");
+  if (!AppOpenMayShow()) return;
+  if (mediation::Sdk::IsAppOpenAdReady(LovinAppOpen)) {
+    Log::Info("Ready To Show AppOpen AppLovin");
+    appOpenShowing = true;
+    mediation::Sdk::ShowAppOpenAd(LovinAppOpen);
+  } else {
+    LoadAppOpen();
+  }
+}
+
+void Ads_Manager::OnApplicationFocus(bool focus) {
+  if (!focus) {
+    // The focus went to one of the game's own full-screen ads: its return shows no app-open ad.
+    focusLostToOwnAd = appOpenShowing;
+    return;
+  }
+  AudioListener::pause = false;
+  const bool returnFromOwnAd = focusLostToOwnAd;
+  focusLostToOwnAd = false;
+  if (firstOpen) return;
+  if (OppenApp_Not_Shown) {
+    OppenApp_Not_Shown = false;
+    return;
+  }
+  if (returnFromOwnAd) return;
+  if (!isDealayCompleteForAppOpenAds()) return;
+  if (isAdmobAppOpen) {
+    ShowAdmobAppOpenAd();
+    ShowAdmobAppOpenAd2();  // asks only when slot 1 showed nothing
+  } else {
+    ShowAppOpen();
+  }
+}
+
+bool Ads_Manager::isDealayCompleteForAppOpenAds() {
+  // "Never" passes at once: there is no earliest time point to subtract.
+  const bool passed = !TimeForAppOpenAds || Clock::SecondsBetween(Clock::UtcNow(), *TimeForAppOpenAds) > 15.0;
+  if (passed) setTime1ForAds();
+  return passed;
+}
+
+void Ads_Manager::setTime1ForAds() { TimeForAppOpenAds = Clock::UtcNow(); }
+
+void Ads_Manager::OnAppOpenLoadedEvent(const std::string&, const mediation::AdInfo&) {
+  if (!firstOpen) return;  // later loads wait for the focus rule
+  firstOpen = false;
+  Log::Info("FirstOpen AppOpen Ad");
+  if (Remote(&RemoteConfigurationSetting::isadmobappopen) || firstOpenAdShown) return;
+  ShowAppOpen();
+  firstOpenAdShown = appOpenShowing;
+}
+
+void Ads_Manager::OnAppOpenDismissedEvent(const std::string&, const mediation::AdInfo&) {
+  AppOpenEnded();
+  AudioListener::pause = false;
+  LoadAppOpen();
+}
+
+void Ads_Manager::OnAppOpenClickedEvent(const std::string&, const mediation::AdInfo&) {
+  Log::Info("AppOpen AD is Clicked");
+}
+
+void Ads_Manager::OnAppOpenDisplayFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo,
+                                              const mediation::AdInfo&) {
+  AppOpenEnded();
+  Log::Info("AppOpen AppLovin failed to display with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  LoadAppOpen();
+}
 
 // ============================================================================================
 // Revenue reporting
@@ -393,6 +486,7 @@ void Ads_Manager::OnAdRevenuePaidEvent(const std::string&, const mediation::AdIn
 // ============================================================================================
 
 void Ads_Manager::InitializeAdmob() {
+  if (WaitForConsentForm()) return;  // its requests carry the player's answer
   if (admobStartRequested) return;  // the SDK is started once a run
   admobStartRequested = true;
   admob::MobileAds::Initialize(
@@ -428,7 +522,11 @@ void Ads_Manager::MediationAdapterConsent(const std::string& AdapterClassname) {
   LoadAdmobInterstitial();
 }
 
-admob::AdRequest Ads_Manager::CreateAdRequest() const { return admob::AdRequest{}; }
+admob::AdRequest Ads_Manager::CreateAdRequest() const {
+  admob::AdRequest request;
+  request.nonPersonalizedAds = !consentGiven;  // without the player's consent, no personalised ads
+  return request;
+}
 
 // ============================================================================================
 // AdMob banner
@@ -570,13 +668,149 @@ void Ads_Manager::DestroyInterstitialAd() {
 // AdMob app-open slots
 // ============================================================================================
 
-void Ads_Manager::ShowAdmobAppOpenAd() {}
-void Ads_Manager::ShowAdmobAppOpenAd2() {}
-void Ads_Manager::LoadAdmobAppOpenAd() {}
-void Ads_Manager::LoadAdmobAppOpenAd2() {}
-bool Ads_Manager::IsAppOpenAdAvailable() const { return false; }
-bool Ads_Manager::IsAppOpenAdAvailable2() const { return false; }
-void Ads_Manager::LoadAdmobOpenAd(const std::string&) {}
-void Ads_Manager::LoadAdmobOpenAd2(const std::string&) {}
-void Ads_Manager::DestroyAppOpenAd() {}
-void Ads_Manager::DestroyAppOpenAd2() {}
+// The two slots run the same steps on their own fields.
+struct Ads_Manager::AppOpenSlot {
+  std::shared_ptr<admob::AppOpenAd> Ads_Manager::*ad;
+  LocalStamp Ads_Manager::*expiry;
+  const std::chrono::hours Ads_Manager::*timeout;
+  bool* firstOpenFlag;
+  bool RemoteConfigurationSetting::*own;  // the slot's own remote switch
+  bool restoresTimeScale;                 // slot 2 sets the time scale back to 1 when it ends
+};
+
+const Ads_Manager::AppOpenSlot& Ads_Manager::Slot(int n) {
+  static const AppOpenSlot one{&Ads_Manager::appOpenAd, &Ads_Manager::appOpenExpireTime,
+                               &Ads_Manager::APPOPEN_TIMEOUT, &Ads_Manager::firstOpen,
+                               &RemoteConfigurationSetting::isadmobappopen, false};
+  static const AppOpenSlot two{&Ads_Manager::appOpenAd2, &Ads_Manager::appOpenExpireTime2,
+                               &Ads_Manager::APPOPEN_TIMEOUT2, &Ads_Manager::firstOpen2,
+                               &RemoteConfigurationSetting::doubleAppopen, true};
+  return n == 1 ? one : two;
+}
+
+bool Ads_Manager::SlotSwitchedOn(const AppOpenSlot& slot) const {
+  return Remote(&RemoteConfigurationSetting::adInitializattion) && Remote(&RemoteConfigurationSetting::appopenad) &&
+         Remote(slot.own);
+}
+
+bool Ads_Manager::SlotAvailable(const AppOpenSlot& slot) const {
+  const auto& ad = this->*slot.ad;
+  const LocalStamp& expiry = this->*slot.expiry;
+  return ad && ad->CanShowAd() && expiry && Clock::LocalNow() < *expiry;
+}
+
+void Ads_Manager::ShowSlot(const AppOpenSlot& slot) {
+  if (!isAdmobInitialized || adsStatus != AdType::Ads || !Online() || !SlotSwitchedOn(slot)) return;
+  if (!AppOpenMayShow()) return;  // one full-screen ad at a time: slot 2 asks only when slot 1 showed nothing
+  Log::Info("VQ >> Admob: AppOpen Ad:ShowCall");
+  if (SlotAvailable(slot)) {
+    Log::Info("VQ >> Admob: AppOpen Ad:WillDisplay");
+    appOpenShowing = true;
+    onScreenAppOpen = this->*slot.ad;  // kept until it has closed, whatever the slot holds by then
+    onScreenAppOpen->Show();
+  } else {
+    Log::Info("VQ >> Admob: AppOpen Ad: No Ad Loaded");
+    LoadSlot(slot);
+  }
+}
+
+void Ads_Manager::LoadSlot(const AppOpenSlot& slot) {
+  if (!isAdmobInitialized || SlotAvailable(slot) || adsStatus != AdType::Ads || !Online() || !SlotSwitchedOn(slot))
+    return;
+  Log::Info("VQ >> Admob: AppOpen Ad : LoadRequest");
+  LoadSlotAd(slot, ADMOB_ID.ADMOB_AppOpen_AD_ID);
+}
+
+void Ads_Manager::LoadSlotAd(const AppOpenSlot& slot, const std::string& ID) {
+  DestroySlot(slot);
+  auto onMain = OnMainThread([&slot](Ads_Manager& m, const std::shared_ptr<admob::AppOpenAd>& ad,
+                                     const std::optional<admob::LoadAdError>& error) {
+    m.OnSlotLoaded(slot, ad, error ? &*error : nullptr);
+  });
+  admob::AppOpenAd::Load(ID, CreateAdRequest(),
+                         [onMain](std::shared_ptr<admob::AppOpenAd> ad, const admob::LoadAdError* error) {
+                           // The error lives on the SDK's thread: the main thread gets a copy.
+                           onMain(ad, error ? std::optional<admob::LoadAdError>(*error) : std::nullopt);
+                         });
+}
+
+void Ads_Manager::DestroySlot(const AppOpenSlot& slot) {
+  auto& ad = this->*slot.ad;
+  if (!ad) return;
+  if (ad != onScreenAppOpen) ad->Destroy();  // the ad on screen still ends with its closed event
+  ad = nullptr;
+}
+
+void Ads_Manager::OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad,
+                               const admob::LoadAdError* error) {
+  if (error) {
+    Log::Info("VQ >> Admob: AppOpen Ad : failed to load with error: " + services::StripControl(error->GetMessage()));
+    return;
+  }
+  if (!ad) {
+    Log::Info("VQ >> Admob: AppOpen Ad : failed to load : ");
+    return;
+  }
+  Log::Info("VQ >> Admob: AppOpen Ad : loaded. Please background the app and return.");
+  DestroySlot(slot);  // the answer that arrives last is the slot's ad
+  this->*slot.ad = ad;
+  this->*slot.expiry = Clock::LocalNow() + std::chrono::duration_cast<std::chrono::microseconds>(this->*slot.timeout);
+  const bool two = slot.restoresTimeScale;
+  ad->OnAdFullScreenContentOpened.Add(
+      this, OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob: AppOpen Ad : opened : "); }));
+  ad->OnAdFullScreenContentClosed.Add(this, OnMainThread([two, &slot](Ads_Manager& m) {
+    if (two) Time::timeScale = 1;
+    m.AppOpenEnded();
+    Log::Info("VQ >> Admob: AppOpen Ad : closed : ");
+    m.LoadSlot(slot);
+  }));
+  ad->OnAdImpressionRecorded.Add(
+      this, OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob: App open ad recorded an impression : "); }));
+  ad->OnAdClicked.Add(this,
+                      OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob: App open ad recorded a click : "); }));
+  ad->OnAdFullScreenContentFailed.Add(this, OnMainThread([two](Ads_Manager& m, const admob::AdError& e) {
+    if (two) Time::timeScale = 1;
+    m.AppOpenEnded();
+    Log::Info("VQ >> Admob: App open ad failed to show with error: " + services::StripControl(e.GetMessage()));
+  }));
+  ad->OnAdPaid.Add(this, OnMainThread([](Ads_Manager&, const admob::AdValue& v) {
+    Log::Info(PaidLine("App open ad received a paid event.", v));
+  }));
+  if (*slot.firstOpenFlag) {
+    *slot.firstOpenFlag = false;
+    Log::Info("FirstOpen AppOpen Ad");
+    if (!firstOpenAdShown) {  // the first open shows one ad, whichever slot loads first
+      ShowSlot(slot);
+      firstOpenAdShown = appOpenShowing;
+    }
+  }
+}
+
+void Ads_Manager::ShowAdmobAppOpenAd() { ShowSlot(Slot(1)); }
+void Ads_Manager::ShowAdmobAppOpenAd2() { ShowSlot(Slot(2)); }
+void Ads_Manager::LoadAdmobAppOpenAd() { LoadSlot(Slot(1)); }
+void Ads_Manager::LoadAdmobAppOpenAd2() { LoadSlot(Slot(2)); }
+bool Ads_Manager::IsAppOpenAdAvailable() const { return SlotAvailable(Slot(1)); }
+bool Ads_Manager::IsAppOpenAdAvailable2() const { return SlotAvailable(Slot(2)); }
+void Ads_Manager::LoadAdmobOpenAd(const std::string& ID) { LoadSlotAd(Slot(1), ID); }
+void Ads_Manager::LoadAdmobOpenAd2(const std::string& ID) { LoadSlotAd(Slot(2), ID); }
+void Ads_Manager::DestroyAppOpenAd() { DestroySlot(Slot(1)); }
+void Ads_Manager::DestroyAppOpenAd2() { DestroySlot(Slot(2)); }
+
+// ============================================================================================
+// Consent form
+// ============================================================================================
+
+void Ads_Manager::ConsentFlowEnded(bool consent) {
+  SetUserConsent(consent);
+  if (!admobWaitsForConsent) return;
+  admobWaitsForConsent = false;
+  InitializeAdmob();
+}
+
+bool Ads_Manager::WaitForConsentForm() {
+  const GDPRS* form = gameObject().GetComponent<GDPRS>();
+  if (!form || form->answered()) return false;
+  admobWaitsForConsent = true;
+  return true;
+}

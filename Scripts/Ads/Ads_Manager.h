@@ -19,6 +19,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/device/Clock.h"
 #include "engine/core/MainThread.h"
 #include "services/admob/AdmobTypes.h"
 #include "services/admob/MobileAds.h"
@@ -54,8 +55,6 @@ struct RewardUserDelegate {
 
 class Ads_Manager : public Behaviour {
  public:
-  using Clock = std::chrono::system_clock;
-  using TimePoint = Clock::time_point;  // "never" is an empty optional, not the minimum time
 
   // The reward callback a caller hands to ShowRewardedVideo.
   using RewardUserDelegate = ::RewardUserDelegate;
@@ -70,12 +69,12 @@ class Ads_Manager : public Behaviour {
   bool isDoubleBannerBanner = false;
   static inline bool OppenApp_Not_Shown = false;
   static inline RewardUserDelegate NotifyReward;
-  static inline std::optional<TimePoint> TimeForAppOpenAds;  // empty: never
+  static inline UtcStamp TimeForAppOpenAds;  // UTC; empty: never, so the first gate passes
   static inline bool firstOpen = true;
   static inline bool firstOpen2 = true;
   std::shared_ptr<admob::AppOpenAd> appOpenAd2;
   const std::chrono::hours APPOPEN_TIMEOUT2{4};
-  std::optional<TimePoint> appOpenExpireTime2;
+  LocalStamp appOpenExpireTime2;  // local wall time; empty: no ad loaded yet
   std::string MaxSdkKey;
   std::string LovinBanner;
   std::string LovinBanner2;
@@ -107,7 +106,7 @@ class Ads_Manager : public Behaviour {
   std::shared_ptr<admob::InterstitialAd> interstitialAd;
   std::shared_ptr<admob::AppOpenAd> appOpenAd;
   const std::chrono::hours APPOPEN_TIMEOUT{4};
-  std::optional<TimePoint> appOpenExpireTime;
+  LocalStamp appOpenExpireTime;
 
   // ---- Lifecycle and mediation start-up ----
   void Awake() override;
@@ -121,6 +120,9 @@ class Ads_Manager : public Behaviour {
   // The player's consent answer as the mediation SDK is told it: false until the game's consent
   // panel was accepted ("Consent_Check" 1) or the consent form obtained consent.
   void SetUserConsent(bool consent);
+  // The consent form on this object has an answer (the player's, or none after an error or a
+  // wait too long): both networks hear it, and the second network, which waited, starts.
+  void ConsentFlowEnded(bool consent);
 
   // ---- Mediation banners and medium rectangle ----
   void InitializeSmallBanner();
@@ -235,6 +237,16 @@ class Ads_Manager : public Behaviour {
   void OnAppOpenLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnAppOpenDismissedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnAppOpenClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
+  void OnAppOpenDisplayFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo,
+                                   const mediation::AdInfo& adInfo);
+  // An app-open ad of either network is on screen (from its show until it closes or fails):
+  // one full-screen ad at a time, and the return of focus from it shows no other.
+  static inline bool appOpenShowing = false;
+  // The run's first app-open ad was shown: the first open shows one ad, not one per slot.
+  static inline bool firstOpenAdShown = false;
+  bool focusLostToOwnAd = false;
+  bool AppOpenMayShow() const;
+  void AppOpenEnded();
 
   // ---- Revenue reporting ----
   void OnAdRevenuePaidEvent(const std::string& adUnitId, const mediation::AdInfo& impressionData);
@@ -266,4 +278,19 @@ class Ads_Manager : public Behaviour {
   uint64_t admobInterstitialLoad = 0;  // the latest request; older answers are dropped
 
   // ---- AdMob app-open slots ----
+  struct AppOpenSlot;
+  static const AppOpenSlot& Slot(int n);  // 1 or 2
+  bool SlotSwitchedOn(const AppOpenSlot& slot) const;
+  bool SlotAvailable(const AppOpenSlot& slot) const;
+  void ShowSlot(const AppOpenSlot& slot);
+  void LoadSlot(const AppOpenSlot& slot);
+  void LoadSlotAd(const AppOpenSlot& slot, const std::string& ID);
+  void DestroySlot(const AppOpenSlot& slot);
+  void OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad, const admob::LoadAdError* error);
+  std::shared_ptr<admob::AppOpenAd> onScreenAppOpen;  // the second network's app-open ad being shown
+
+  // ---- Consent form ----
+  // True while the consent form on this object has no answer yet; the start-up then waits.
+  bool WaitForConsentForm();
+  bool admobWaitsForConsent = false;
 };

@@ -44,11 +44,12 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 
   // Starts the load of `ad` for the plan subjects {unit, subject}; `done` runs on the worker
   // thread with whether the SDK filled it and, when it failed, the error.
-  static void StartLoad(std::shared_ptr<FullScreenAd> ad, std::function<void(bool filled, const LoadAdError* error)> done);
+  static void StartLoad(std::shared_ptr<FullScreenAd> ad, const AdRequest& request,
+                        std::function<void(bool filled, const LoadAdError* error)> done);
   // The same, calling back with the ad or nullptr (see LoadCallback).
   template <class T>
-  static void LoadAs(std::shared_ptr<T> ad, LoadCallback<T> callback) {
-    StartLoad(ad, [ad, callback](bool filled, const LoadAdError* error) {
+  static void LoadAs(std::shared_ptr<T> ad, const AdRequest& request, LoadCallback<T> callback) {
+    StartLoad(ad, request, [ad, callback](bool filled, const LoadAdError* error) {
       if (callback) callback(filled ? ad : nullptr, error);
     });
   }
@@ -65,8 +66,18 @@ class InterstitialAd : public FullScreenAd {
  public:
   explicit InterstitialAd(std::string unit) : FullScreenAd("Interstitial", "interstitial", std::move(unit)) {}
   // Returns at once; `callback` follows on the worker thread.
-  static void Load(const std::string& adUnitId, const AdRequest&, LoadCallback<InterstitialAd> callback) {
-    LoadAs(std::make_shared<InterstitialAd>(adUnitId), std::move(callback));
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback<InterstitialAd> callback) {
+    LoadAs(std::make_shared<InterstitialAd>(adUnitId), request, std::move(callback));
+  }
+};
+
+// An app-open ad: shown as the player opens or comes back to the game.
+class AppOpenAd : public FullScreenAd {
+ public:
+  explicit AppOpenAd(std::string unit) : FullScreenAd("App open", "appopen", std::move(unit)) {}
+  // Returns at once; `callback` follows on the worker thread.
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback<AppOpenAd> callback) {
+    LoadAs(std::make_shared<AppOpenAd>(adUnitId), request, std::move(callback));
   }
 };
 

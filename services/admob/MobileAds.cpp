@@ -110,11 +110,11 @@ FullScreenAd::FullScreenAd(std::string format, std::string subject, std::string 
 
 bool FullScreenAd::CanShowAd() const { return !shown_ && !destroyed_; }
 
-void FullScreenAd::StartLoad(std::shared_ptr<FullScreenAd> ad,
+void FullScreenAd::StartLoad(std::shared_ptr<FullScreenAd> ad, const AdRequest& request,
                              std::function<void(bool filled, const LoadAdError* error)> done) {
   auto& plan = services::Plan::Get();
   const std::vector<std::string> subjects{ad->unit_, ad->subject_};
-  Log().Call("load " + ad->subject_ + " " + ad->unit_);
+  Log().Call("load " + ad->subject_ + " " + ad->unit_ + (request.nonPersonalizedAds ? " (non-personalised)" : ""));
   services::Outcome o = plan.Next(kService, subjects);
   const uint64_t g = generation;
   auto answer = [g, ad, done](bool filled, bool failed, LoadAdError error) {

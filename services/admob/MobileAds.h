@@ -24,8 +24,11 @@
 
 namespace admob {
 
-// An ad request with nothing set on it: no keywords, no extras, no content settings.
-struct AdRequest {};
+// An ad request: no keywords, no content settings; only whether the player's consent allows
+// personalised ads (without it the network serves ads not chosen for the player).
+struct AdRequest {
+  bool nonPersonalizedAds = false;
+};
 
 struct AdError {
   int code = 0;

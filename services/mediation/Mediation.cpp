@@ -11,6 +11,7 @@
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
 #include "services/core/TestAd.h"
+#include "services/core/WorldReset.h"
 #include "services/mediation/MediationBanners.h"
 #include "services/mediation/MediationDetail.h"
 
@@ -61,17 +62,9 @@ struct SdkState {
 };
 
 // Forgets the SDK's state whenever the world is emptied.
-struct ResetSystem : EngineSystem {
-  void Reset() override { Sdk::Reset(); }
-};
-
 SdkState& S() {
   static SdkState s;
-  static bool registered = [] {
-    static ResetSystem system;
-    Engine::Get().AddSystem(&system);
-    return true;
-  }();
+  static bool registered = (services::OnWorldReset(&Sdk::Reset), true);
   (void)registered;
   return s;
 }

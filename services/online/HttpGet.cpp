@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,15 @@ bool LooksLikeUrl(const std::string& source) {
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
   return std::isalpha(static_cast<unsigned char>(source[0])) != 0;
+}
+
+std::string WithoutCredentials(const std::string& url) {
+  if (!LooksLikeUrl(url)) return url;
+  const std::size_t start = url.find("://") + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::size_t at = url.rfind('@', end - 1);
+  if (at == std::string::npos || at < start || end == start) return url;
+  return url.substr(0, start) + "***" + url.substr(at);
 }
 
 HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits, const std::atomic<bool>* cancel) {

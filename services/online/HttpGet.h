@@ -22,6 +22,9 @@ struct HttpAnswer {
 // is a file path.
 bool LooksLikeUrl(const std::string& source);
 
+// The address as it may be logged: a user name and password in it become "***".
+std::string WithoutCredentials(const std::string& url);
+
 // Fetches url (http:// or https:// only, also across redirects). Setting *cancel makes a
 // transfer under way give up soon.
 HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits, const std::atomic<bool>* cancel = nullptr);

@@ -24,13 +24,15 @@ struct ResetWithTheWorld : EngineSystem {
   void Reset() override { RemoteConfigService::Instance().Reset(); }
 };
 
-// The document a source or the cache holds: a JSON object, or nullopt with the reason.
+// The document a source or the cache holds: a JSON object, or nullopt with the reason. The
+// keys are plain values, so a document nested deeply is refused.
 std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
+  constexpr int kMaxDepth = 32;
   if (text.size() > RemoteConfigService::kMaxBytes) {
     *why = "longer than 64 KiB";
     return std::nullopt;
   }
-  auto doc = JsonParse(text, why);
+  auto doc = JsonParse(text, why, kMaxDepth);
   if (doc && !doc->is_object()) {
     *why = "not a JSON object";
     return std::nullopt;
@@ -38,14 +40,11 @@ std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
   return doc;
 }
 
-// Reads a file source whole, refusing one longer than the limit before reading it.
+// Reads a file source whole (a regular file only), refusing one longer than the limit before
+// reading it.
 bool ReadBounded(const std::string& path, std::string& out, std::string* why) {
   auto size = Files::FileSize(path);
-  if (!size) {
-    *why = "no such file";
-    return false;
-  }
-  if (*size > RemoteConfigService::kMaxBytes) {
+  if (size && *size > RemoteConfigService::kMaxBytes) {
     *why = "longer than 64 KiB";
     return false;
   }
@@ -110,9 +109,9 @@ std::string RuntimeConfig::GetString(const std::string& key, const std::string& 
 RemoteConfigService& RemoteConfigService::Instance() {
   // Never destroyed: a fetch thread may still be winding down while the program exits.
   static RemoteConfigService* s = [] {
-    auto* service = new RemoteConfigService;
-    Engine::Get().AddSystem(new ResetWithTheWorld);
-    return service;
+    static ResetWithTheWorld* resetter = new ResetWithTheWorld;
+    Engine::Get().AddSystem(resetter);
+    return new RemoteConfigService;
   }();
   return *s;
 }
@@ -120,7 +119,7 @@ RemoteConfigService& RemoteConfigService::Instance() {
 std::string RemoteConfigService::CachePath() { return DataFolder::Path() + "/" + kCacheName; }
 
 void RemoteConfigService::Fetch() {
-  log_.Call(source_.empty() ? "fetch requested; no source set" : "fetch requested from " + source_);
+  log_.Call(source_.empty() ? "fetch requested; no source set" : "fetch requested from " + WithoutCredentials(source_));
   if (busy_) {
     log_.Call("a fetch is under way; this request joins it");
     return;
@@ -168,12 +167,12 @@ void RemoteConfigService::Fetched(const Loaded& loaded) {
   std::string why = loaded.error;
   if (loaded.ok) {
     if (auto doc = ReadDocument(loaded.body, &why)) {
-      log_.Call("fetched " + std::to_string(loaded.body.size()) + " bytes from " + source_);
+      log_.Call("fetched " + std::to_string(loaded.body.size()) + " bytes from " + WithoutCredentials(source_));
       WriteCache(loaded.body);
       return Complete(ConfigOrigin::Remote, ConfigRequestStatus::Success, std::move(*doc), "");
     }
   }
-  const std::string failure = why == "offline" || why == "no source set" ? why : "fetch from " + source_ + " failed: " + why;
+  const std::string failure = why == "offline" || why == "no source set" ? why : "fetch from " + WithoutCredentials(source_) + " failed: " + why;
   if (failure != why) log_.Warning(failure);
   if (auto cached = ReadCache())
     return Complete(ConfigOrigin::Cached, ConfigRequestStatus::Failed, std::move(*cached), failure);
@@ -182,7 +181,7 @@ void RemoteConfigService::Fetched(const Loaded& loaded) {
 
 void RemoteConfigService::Complete(ConfigOrigin origin, ConfigRequestStatus status, Json doc, const std::string& failure) {
   const unsigned generation = generation_;
-  std::string where = origin == ConfigOrigin::Remote   ? "values from " + source_
+  std::string where = origin == ConfigOrigin::Remote   ? "values from " + WithoutCredentials(source_)
                       : origin == ConfigOrigin::Cached ? "values from the cache " + CachePath()
                                                        : "no usable cache: default values";
   if (!failure.empty()) where += " (" + failure + ")";

@@ -368,6 +368,24 @@ TEST(FormatTest, ValueForms) {
   EXPECT_EQ(Fmt::Float(0.1f), "0.1");
 }
 
+TEST(FormatTest, ClipCutsLongValuesAtACharacterBoundary) {
+  EXPECT_EQ(Fmt::Clip("short", 10), "short");
+  EXPECT_EQ(Fmt::Clip("0123456789", 10), "0123456789");
+  EXPECT_EQ(Fmt::Clip("0123456789ab", 10), "0123456789... (12 bytes)");
+  // "é" is two bytes: a cut through it keeps the whole character out.
+  EXPECT_EQ(Fmt::Clip("012345678\xC3\xA9xyz", 10), "012345678... (14 bytes)");
+  EXPECT_EQ(Fmt::Clip(std::string(10 * 1024 * 1024, 'v')).size(), 160 + std::string("... (10485760 bytes)").size());
+}
+
+TEST(RandomTest, UnseededGuidsDifferHoweverTheGameIsSeeded) {
+  Random::InitState(3);
+  const std::string seeded = Guid::NewGuid(), free = Guid::NewUnseededGuid();
+  Random::InitState(3);
+  EXPECT_EQ(Guid::NewGuid(), seeded);
+  EXPECT_NE(Guid::NewUnseededGuid(), free);
+  EXPECT_EQ(free.size(), 36u);
+}
+
 TEST(RandomTest, RangesAndRepeatability) {
   Random::InitState(5);
   std::vector<float> a;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/Ads/GDPRS.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "Scripts/Splash.h"
 #include "engine/device/Application.h"
@@ -49,7 +50,8 @@ class AdmobManager : public MemoryStoreTest {
     Engine::Get().EndBuild();
     remote->adInitializattion = remote->isadmobintersital = remote->interstitialad = true;
     ads = o->GetComponent<Ads_Manager>();
-    Frames(1);
+    // The consent form's flow answers first (no form outside the EEA); the second network waits for it.
+    for (int i = 0; i < 600 && !o->GetComponent<GDPRS>()->answered(); ++i) Frame();
     return ads;
   }
   // Starts the second network as the fetch does, and lets it answer.

@@ -163,6 +163,7 @@ TEST(AnimalDocument, TextThatIsNoDocumentIsRefusedAndLeavesTheDocumentAlone) {
       {R"({"animals":{}})", "no \"animals\" list"},
       {R"({"animals":[{"position":{"x":[1]}}]})", "nests deeper than 4 levels"},
       {R"({"animals":[{"voicePath":"[[[[[[[[{{{{{{"}]})", ""},  // brackets in a string do not count
+      {R"({"animals":[{"voicePath":"\"[[[[[[[[{{{{{{"}]})", ""},
       {DeeplyNested(100000), "nests deeper than 4 levels"},
   };
   for (const Case& c : cases) {

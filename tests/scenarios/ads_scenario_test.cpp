@@ -22,13 +22,12 @@ class AdsScenario : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AdsScenario, Passes) {
   TempDir data, io;
+  // No app-open ad at the first open here: these scenarios are about other ads.
   std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
+                                "--services", Scenario("no_app_open.json"),
                                 "--script", Scenario(GetParam().script), "--screenshot", io.path + "/last.png"};
   args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(io.path);  // screenshots named in the scenario land here
-  RunResult r = RunProgram(args);
-  std::filesystem::current_path(old);
+  RunResult r = RunProgram(args, io.path);  // screenshots named in the scenario land there
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
 }
@@ -46,12 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   TempDir data, io;
   const std::string plan = io.path + "/plan.json";
-  std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}}})";
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(io.path);
+  std::ofstream(plan) << R"({"mediation": {"rewarded": {"revenue": 0.25, "network": "Net\u0007X"}, "appopen": {"default": "silent"}},
+                        "admob": {"appopen": {"default": "silent"}}})";
   RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
-                            "--services", plan, "--script", Scenario("camp_rewarded.scn")});
-  std::filesystem::current_path(old);
+                            "--services", plan, "--script", Scenario("camp_rewarded.scn")},
+                           io.path);
   ASSERT_EQ(r.status, 0) << r.err;
   auto analytics = ReadLines(data.path + "/analytics.jsonl");
   auto attribution = ReadLines(data.path + "/attribution.jsonl");

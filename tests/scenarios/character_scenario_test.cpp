@@ -16,7 +16,7 @@ TEST(CharacterScenario, WalkToTheEggShopThenDropAndKickTheBunny) {
   Prefs::Save();
   Prefs::Close();
 
-  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--script", Scenario("character_walk.scn")});
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--services", Scenario("no_app_open.json"), "--script", Scenario("character_walk.scn")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: 9 expectations"), std::string::npos) << r.err;
 }

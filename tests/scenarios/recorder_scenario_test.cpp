@@ -23,7 +23,7 @@ TEST(RecorderScenario, RecordedVoiceIsStoredAndPlaysAfterARestart) {
   const std::string micFile = mic.path + "/voice.wav";
   std::ofstream(micFile, std::ios::binary) << WavEncode16(tone.data(), int(tone.size()), 1, rate);
 
-  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--mic-in", micFile, "--script",
+  auto r = RunProgram({"--headless", "--data-dir", dir.path, "--seed", "1", "--start-scene", "Gameplay", "--services", Scenario("no_app_open.json"), "--mic-in", micFile, "--script",
                        Scenario("recorder_voice.scn")});
   ASSERT_EQ(r.status, 0) << r.err;
 

@@ -45,6 +45,8 @@ TEST(ScenarioRun, BadLinesAreErrorsWithTheirLineNumber) {
       {"wait 1e39\n", ":1: wait: \"1e39\" is not a number"},
       {"joystick 0 -nan\n", ":1: joystick: \"-nan\" is not a number"},
       {"expect-near Player 0 0 inf\n", ":1: expect-near: \"inf\" is not a number"},
+      {"clock soon\n", ":1: clock: \"soon\" is not a number"},
+      {"clock 4e9\n", ":1: clock: the move must be within 100 years"},
   };
   for (const auto& c : cases) {
     std::string file = dir.path + "/bad.scn";

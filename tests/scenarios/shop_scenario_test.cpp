@@ -37,13 +37,6 @@ class InFolder {
   std::filesystem::path old_;
 };
 
-bool IsPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path) > 1000;
-}
-
 TEST(ShopScenario, TheWholeRoadOfOnePurchaseSurvivesARestart) {
   TempDir data, io;
   const std::string mic = WriteVoice(io.path);
@@ -80,8 +73,8 @@ TEST(ShopScenario, FailingSavesRefuseAPurchaseAndAPaidPurchaseIsFinishedAfterARe
   RunResult r;
   {
     InFolder here(io.path);
-    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--script",
-                    Scenario("saves_fail.scn")});
+    r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay", "--services",
+                    Scenario("no_app_open.json"), "--script", Scenario("saves_fail.scn")});
   }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;

@@ -84,6 +84,21 @@ TEST_F(HttpGetTest, NoServerIsAClearError) {
   EXPECT_EQ(a.status, 0);
 }
 
+TEST(WithoutCredentials, HidesTheUserAndPasswordOfAnAddressOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"https://user:secret@example.test/c.json", "https://***@example.test/c.json"},
+      {"http://token@127.0.0.1:8080", "http://***@127.0.0.1:8080"},
+      {"https://example.test/a@b?x=@", "https://example.test/a@b?x=@"},
+      {"https://example.test", "https://example.test"},
+      {"/tmp/me@home/c.json", "/tmp/me@home/c.json"},
+      {"http://@host/", "http://***@host/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(online::WithoutCredentials(c.in), c.out) << c.in;
+}
+
 TEST(LooksLikeUrl, TellsAddressesFromPaths) {
   EXPECT_TRUE(online::LooksLikeUrl("http://x"));
   EXPECT_TRUE(online::LooksLikeUrl("HTTPS://x/y"));

@@ -52,9 +52,10 @@ class RemoteConfigTest : public WorldTest {
   // Asks for a fetch and steps frames until it completes (or `seconds` have passed).
   std::vector<ConfigOrigin> FetchNow(double seconds = 1.5) {
     std::vector<ConfigOrigin> got;
-    Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
+    auto token = Service().FetchCompleted.Add([&](const online::ConfigResponse& r) { got.push_back(r.requestOrigin); });
     Service().FetchConfigs(Empty{}, Empty{});
     for (double end = Time::realtimeSinceStartup + seconds; got.empty() && Time::realtimeSinceStartup < end;) Frame();
+    Service().FetchCompleted.Remove(token);
     return got;
   }
 
@@ -63,7 +64,8 @@ class RemoteConfigTest : public WorldTest {
 };
 
 TEST_F(RemoteConfigTest, AGoodFileIsTheRemoteConfigurationAndIsCached) {
-  const std::string doc = R"({"bannerad":false,"ingameadTime":45.5,"rateUsLink":"https://example.test/rate"})";
+  const std::string doc = R"({"bannerad":false,"ingameadTime":45.5,"rateUsLink":"https://example.test/rate",)"
+                          R"("note":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{"})";
   Service().SetSource(Write("remote.json", doc));
   EXPECT_EQ(FetchNow(), std::vector{ConfigOrigin::Remote});
   const auto& c = Service().appConfig();
@@ -90,6 +92,8 @@ TEST_F(RemoteConfigTest, TheAnswerComesInALaterFrameNeverInsideTheRequest) {
 
 TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
   const std::string good = R"({"mediumad":false})";
+  const std::string big = "{}" + std::string(64 * 1024, ' ');
+  const std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
   struct Case {
     const char* name;
     bool online;
@@ -100,7 +104,11 @@ TEST_F(RemoteConfigTest, OfflineOrOnAFailedFetchTheCacheServesElseTheDefaults) {
       {"not JSON", true, "{mediumad:", "fetch from"},
       {"an array", true, "[1,2]", "not a JSON object"},
       {"a number", true, "7", "not a JSON object"},
-      {"no such file", true, "!/nonexistent/remote.json", "no such file"},
+      {"no such file", true, "!/nonexistent/remote.json", "No such file or directory"},
+      {"a folder", true, "!/tmp", "not a regular file"},
+      {"a device", true, "!/dev/zero", "not a regular file"},
+      {"oversized", true, big.c_str(), "failed: longer than 64 KiB"},
+      {"deeply nested", true, deep.c_str(), "failed: it nests deeper than 32 levels"},
   };
   for (bool cached : {true, false}) {
     for (const Case& c : cases) {

@@ -32,12 +32,23 @@ inline std::string Scenario(const std::string& name) {
   return std::string(VP_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
 
-inline RunResult RunProgram(const std::vector<std::string>& args) {
+// Runs the program; with `workDir`, in that folder (screenshots named in a scenario land there).
+// A PNG file with a picture in it: its signature, and more than a bare header.
+inline bool IsPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  std::error_code ec;
+  return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path, ec) > 1000;
+}
+
+inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "") {
   TempDir io;
   std::string outFile = io.path + "/out", errFile = io.path + "/err";
   pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
     std::vector<std::string> all{VP_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

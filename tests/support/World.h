@@ -7,6 +7,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/device/Clock.h"
 #include "engine/storage/Prefs.h"
 
 class WorldTest : public ::testing::Test {
@@ -15,6 +16,7 @@ class WorldTest : public ::testing::Test {
   void SetUp() override {
     Log::SetStderr(false);
     Engine::Reset();
+    Clock::ResetForTests();
     Random::InitState(1234);
   }
   void TearDown() override {
