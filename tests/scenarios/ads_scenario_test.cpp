@@ -1,5 +1,5 @@
 // The ads as a player meets them, run as the real program: the camp's rewarded unlock, the
-// memory rule, and the test ad itself.
+// interstitial's retries, the memory rule, and what each paid impression writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,16 +32,19 @@ TEST_P(AdsScenario, Passes) {
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
+INSTANTIATE_TEST_SUITE_P(Player, AdsScenario,
                          ::testing::Values(Case{"camp_rewarded.scn", {}}, Case{"camp_rewarded_early.scn", {}},
                                            Case{"camp_rewarded_offline_start.scn", {"--offline"}},
-                                           Case{"memory_no_ads.scn", {"--memory-mb", "1024"}}),
+                                           Case{"memory_no_ads.scn", {"--memory-mb", "1024"}},
+                                           Case{"interstitial_retries.scn",
+                                                {"--services", Scenario("interstitial_retries.json")}}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            std::string n = i.param.script;
                            return n.substr(0, n.find('.'));
                          });
 
-// A watched rewarded video is one paid impression: one analytics line, one attribution line.
+// A watched rewarded video is one paid impression: one analytics line, one attribution line
+// (the banner shown meanwhile has lines of its own).
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   TempDir data, io;
   const std::string plan = io.path + "/plan.json";
@@ -51,8 +54,12 @@ TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
                             "--services", plan, "--script", Scenario("camp_rewarded.scn")},
                            io.path);
   ASSERT_EQ(r.status, 0) << r.err;
-  auto analytics = ReadLines(data.path + "/analytics.jsonl");
-  auto attribution = ReadLines(data.path + "/attribution.jsonl");
+  auto rewarded = [](std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& l) { return l.find("REWARDED") == std::string::npos; });
+    return lines;
+  };
+  auto analytics = rewarded(ReadLines(data.path + "/analytics.jsonl"));
+  auto attribution = rewarded(ReadLines(data.path + "/attribution.jsonl"));
   ASSERT_EQ(analytics.size(), 1u);
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(analytics[0],
