@@ -5,16 +5,25 @@
 
 namespace services {
 
+namespace {
+// The record is for tests and short runs; a long game keeps only its latest part.
+constexpr size_t kKept = 4096;
+void Keep(std::vector<std::string>& calls, std::string text) {
+  if (calls.size() >= 2 * kKept) calls.erase(calls.begin(), calls.end() - kKept);
+  calls.push_back(std::move(text));
+}
+}  // namespace
+
 void ServiceLog::Call(std::string_view text) {
   std::string clean = StripControl(text);
   Log::Info(prefix_ + " " + clean);
-  calls_.push_back(std::move(clean));
+  Keep(calls_, std::move(clean));
 }
 
 void ServiceLog::Warning(std::string_view text) {
   std::string clean = StripControl(text);
   Log::Warning(prefix_ + " " + clean);
-  calls_.push_back(std::move(clean));
+  Keep(calls_, std::move(clean));
 }
 
 }  // namespace services

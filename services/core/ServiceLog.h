@@ -1,6 +1,7 @@
 #pragma once
 // What a stand-in was asked and what it answered: one log line for each, with the service's
-// prefix ("[mediation] load interstitial unit-1"), kept in order in calls() for tests.
+// prefix ("[mediation] load interstitial unit-1"), kept in order in calls() for tests (the
+// latest few thousand).
 #include <string>
 #include <string_view>
 #include <vector>

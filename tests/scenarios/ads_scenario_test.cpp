@@ -1,5 +1,5 @@
 // The ads as a player meets them, run as the real program: the camp's rewarded unlock, the
-// memory rule, and the test ad itself.
+// interstitial's retries, the memory rule, and what each paid impression writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,10 +32,12 @@ TEST_P(AdsScenario, Passes) {
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Camp, AdsScenario,
+INSTANTIATE_TEST_SUITE_P(Player, AdsScenario,
                          ::testing::Values(Case{"camp_rewarded.scn", {}}, Case{"camp_rewarded_early.scn", {}},
                                            Case{"camp_rewarded_offline_start.scn", {"--offline"}},
-                                           Case{"memory_no_ads.scn", {"--memory-mb", "1024"}}),
+                                           Case{"memory_no_ads.scn", {"--memory-mb", "1024"}},
+                                           Case{"interstitial_retries.scn",
+                                                {"--services", Scenario("interstitial_retries.json")}}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            std::string n = i.param.script;
                            return n.substr(0, n.find('.'));
