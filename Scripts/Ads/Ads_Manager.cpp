@@ -92,9 +92,10 @@ void Ads_Manager::InitializeMaxlovin() {
 }
 
 void Ads_Manager::SetUserConsent(bool consent) {
-  if (consent == consentGiven) return;
-  consentGiven = consent;
-  mediation::Sdk::SetHasUserConsent(consent);
+  // Once given, by the consent panel or by the consent form, consent stays given for the run.
+  if (!consent || consentGiven) return;
+  consentGiven = true;
+  mediation::Sdk::SetHasUserConsent(true);
 }
 
 void Ads_Manager::OnSdkInitialized(const mediation::SdkConfiguration&) {

@@ -118,7 +118,8 @@ class Ads_Manager : public Behaviour {
   void DestroyBannerAd();
   void SetBannerPos(BannerPos Pos);
   // The player's consent answer as the mediation SDK is told it: false until the game's consent
-  // panel was accepted ("Consent_Check" 1) or the consent form obtained consent.
+  // panel was accepted ("Consent_Check" 1) or the consent form obtained consent, true from then
+  // on (a later false answer of the other one does not take it back).
   void SetUserConsent(bool consent);
   // The consent form on this object has an answer (the player's, or none after an error or a
   // wait too long): both networks hear it, and the second network, which waited, starts.

@@ -214,6 +214,8 @@ TEST_F(AdsManagerTest, TheNetworkHearsConsentOnlyOnceThePlayerGaveIt) {
   Frame();
   ads->SetUserConsent(true);
   EXPECT_TRUE(mediation::Sdk::HasUserConsent());
+  ads->SetUserConsent(false);  // the form's "not obtained" after the panel was accepted
+  EXPECT_TRUE(mediation::Sdk::HasUserConsent());
 }
 
 TEST_F(AdsManagerTest, OfflineAtStartUpTheHandlersAreStillAttached) {
