@@ -526,7 +526,9 @@ void Ads_Manager::MediationAdapterConsent(const std::string& AdapterClassname) {
 
 admob::AdRequest Ads_Manager::CreateAdRequest() const {
   admob::AdRequest request;
-  request.nonPersonalizedAds = !consentGiven;  // without the player's consent, no personalised ads
+  // Without the player's consent, no personalised ads: the network's own consent form has the
+  // last word on its requests.
+  request.nonPersonalizedAds = !consentForm.value_or(consentGiven);
   return request;
 }
 
@@ -899,6 +901,7 @@ void Ads_Manager::DestroyAppOpenAd2() { DestroySlot(Slot(2)); }
 // ============================================================================================
 
 void Ads_Manager::ConsentFlowEnded(bool consent) {
+  consentForm = consent;
   SetUserConsent(consent);
   if (!admobWaitsForConsent) return;
   admobWaitsForConsent = false;

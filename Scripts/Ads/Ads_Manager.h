@@ -298,4 +298,5 @@ class Ads_Manager : public Behaviour {
   // True while the consent form on this object has no answer yet; the start-up then waits.
   bool WaitForConsentForm();
   bool admobWaitsForConsent = false;
+  std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };
