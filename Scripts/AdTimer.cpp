@@ -31,11 +31,12 @@ void AdTimer::Start() {
 void AdTimer::Update() {
   if (adBreaksOff) return;
   timer += Time::deltaTime;
+  if (timer >= adTime && !isBreakOpen && (stopTimer || !BreakMustWait())) ShowPanels();
+  // After the expiry step, so that a break shows the full interval from its first frame.
   if (timerText) {
     const float left = std::max(0.f, adTime - timer);
     timerText->text = std::to_string(int(std::floor(left + 0.99f)));
   }
-  if (timer >= adTime && !isBreakOpen && (stopTimer || !BreakMustWait())) ShowPanels();
 }
 
 bool AdTimer::BreakMustWait() const {

@@ -4,6 +4,7 @@
 // The screen's top: the home and coin-reward buttons on the left of the first row, the coin
 // label on its right; the banner strip sits centred below them, the countdown left of it.
 #include "Scripts/AdTimer.h"
+#include "Scripts/Ads/BannerAdz.h"
 #include "Scripts/GameManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "scenes/ArtAnimals.h"
@@ -39,6 +40,7 @@ void BuildHub(GameplayScene& g) {
   Transform& canvas = g.canvas->transform();
   auto* hubObject = SceneObject::Create("GameManager");
   GameManager* hub = hubObject->AddComponent<GameManager>();
+  hubObject->AddComponent<BannerAdz>();  // the gameplay screen shows the banner
   g.hub = hub;
   Ref<GameManager> h(hub);
 

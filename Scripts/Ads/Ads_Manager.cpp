@@ -17,6 +17,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/attribution/Attribution.h"
 #include "services/core/Text.h"
+#include "services/mediation/MediationBanners.h"
 
 Ads_Manager::Ads_Manager() = default;
 
@@ -150,30 +151,185 @@ void Ads_Manager::ForgetHandlers() {
 // Mediation banners and medium rectangle
 // ============================================================================================
 
-void Ads_Manager::InitializeSmallBanner() {}
-void Ads_Manager::InitializeSmallBanner2() {}
-void Ads_Manager::InitializeMediumBanner() {}
-void Ads_Manager::LoadSmallBanner() {}
-void Ads_Manager::LoadSmallBanner2() {}
-void Ads_Manager::LoadMediumBanner() {}
-void Ads_Manager::ShowSmallBanner() {}
-void Ads_Manager::ShowSmallBanner2() {}
-void Ads_Manager::ShowMediumBanner() {}
-void Ads_Manager::HideSmallBanner() {}
-void Ads_Manager::HideSmallBanner2() {}
-void Ads_Manager::HideMediumBanner() {}
-void Ads_Manager::ResetBannerPos(mediation::BannerPosition) {}
-void Ads_Manager::ResetBanner2Pos(mediation::BannerPosition) {}
-void Ads_Manager::ResetMediumBannerPos(mediation::AdViewPosition) {}
-void Ads_Manager::OnBannerAdLoadedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnBannerAdFailedEvent(const std::string&, const mediation::ErrorInfo&) {}
-void Ads_Manager::OnBannerAdClickedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnBannerAdLoadedEvent2(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnBannerAdFailedEvent2(const std::string&, const mediation::ErrorInfo&) {}
-void Ads_Manager::OnBannerAdClickedEvent2(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnMRecAdLoadedEvent(const std::string&, const mediation::AdInfo&) {}
-void Ads_Manager::OnMRecAdFailedEvent(const std::string&, const mediation::ErrorInfo&) {}
-void Ads_Manager::OnMRecAdClickedEvent(const std::string&, const mediation::AdInfo&) {}
+// The SDK raises one set of events for every banner and one for every medium rectangle; each
+// handler acts only on its own ad unit, so one banner's failure leaves the other as it was. The
+// handlers are attached once, so each paid impression is reported once.
+
+void Ads_Manager::InitializeSmallBanner() {
+  if (!bannerHandlersAttached) {
+    bannerHandlersAttached = true;
+    auto& e = mediation::Callbacks::Banner;
+    Attach(e.OnAdLoadedEvent, &Ads_Manager::OnBannerAdLoadedEvent);
+    Attach(e.OnAdLoadFailedEvent, &Ads_Manager::OnBannerAdFailedEvent);
+    Attach(e.OnAdClickedEvent, &Ads_Manager::OnBannerAdClickedEvent);
+    // The one revenue handler of the banner events, for both banners.
+    Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
+  }
+  LoadSmallBanner();
+}
+
+void Ads_Manager::InitializeSmallBanner2() {
+  if (!banner2HandlersAttached) {
+    banner2HandlersAttached = true;
+    auto& e = mediation::Callbacks::Banner;
+    Attach(e.OnAdLoadedEvent, &Ads_Manager::OnBannerAdLoadedEvent2);
+    Attach(e.OnAdLoadFailedEvent, &Ads_Manager::OnBannerAdFailedEvent2);
+    Attach(e.OnAdClickedEvent, &Ads_Manager::OnBannerAdClickedEvent2);
+  }
+  LoadSmallBanner2();
+}
+
+void Ads_Manager::InitializeMediumBanner() {
+  if (!mrecHandlersAttached) {
+    mrecHandlersAttached = true;
+    auto& e = mediation::Callbacks::MRec;
+    Attach(e.OnAdLoadedEvent, &Ads_Manager::OnMRecAdLoadedEvent);
+    Attach(e.OnAdLoadFailedEvent, &Ads_Manager::OnMRecAdFailedEvent);
+    Attach(e.OnAdClickedEvent, &Ads_Manager::OnMRecAdClickedEvent);
+    Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
+  }
+  LoadMediumBanner();
+}
+
+void Ads_Manager::LoadSmallBanner() {
+  Log::Info("Initialized Banner");
+  mediation::Banners::CreateBanner(LovinBanner, _BannerPosition);
+  if (Remote(&RemoteConfigurationSetting::adaptiveBanner))
+    mediation::Banners::SetBannerExtraParameter(LovinBanner, "adaptive_banner", "true");
+  else
+    mediation::Banners::SetBannerWidth(LovinBanner, 300);
+}
+
+void Ads_Manager::LoadSmallBanner2() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::bannerad2))
+    return;
+  Log::Info("Initialized Banner");
+  mediation::Banners::CreateBanner(LovinBanner2, _BannerPosition2);
+  mediation::Banners::SetBannerWidth(LovinBanner2, 300);
+}
+
+void Ads_Manager::LoadMediumBanner() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::mediumad))
+    return;
+  Log::Info("Initial MRec AppLovin");
+  mediation::Banners::CreateMRec(LovinMRec, mediation::AdViewPosition::BottomLeft);
+}
+
+void Ads_Manager::ShowSmallBanner() {
+  if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
+      Remote(&RemoteConfigurationSetting::adaptiveBanner) || !isBannerShowing)
+    return;
+  mediation::Banners::ShowBanner(LovinBanner);
+  Log::Info("Show Banner");
+}
+
+void Ads_Manager::ShowSmallBanner2() {
+  if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
+      !Remote(&RemoteConfigurationSetting::bannerad2) || !isBanner2Showing)
+    return;
+  mediation::Banners::ShowBanner(LovinBanner2);
+  Log::Info("Show Banner2");
+}
+
+void Ads_Manager::ShowMediumBanner() {
+  if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::mediumad) ||
+      !Online() || !isMRecShowing)
+    return;
+  Log::Info("Show MRec AppLovin");
+  mediation::Banners::ShowMRec(LovinMRec);
+}
+
+void Ads_Manager::HideSmallBanner() {
+  mediation::Banners::HideBanner(LovinBanner);
+  Log::Info("Hide Banner");
+}
+
+void Ads_Manager::HideSmallBanner2() {
+  mediation::Banners::HideBanner(LovinBanner2);
+  Log::Info("Hide Banner2");
+}
+
+void Ads_Manager::HideMediumBanner() {
+  Log::Info("Hide MRec AppLovin");
+  mediation::Banners::HideMRec(LovinMRec);
+}
+
+void Ads_Manager::ResetBannerPos(mediation::BannerPosition pos) {
+  mediation::Banners::HideBanner(LovinBanner);
+  mediation::Banners::UpdateBannerPosition(LovinBanner, pos);
+  mediation::Banners::ShowBanner(LovinBanner);
+  Log::Info("Show Banner on New Position");
+}
+
+void Ads_Manager::ResetBanner2Pos(mediation::BannerPosition pos) {
+  mediation::Banners::HideBanner(LovinBanner2);
+  mediation::Banners::UpdateBannerPosition(LovinBanner2, pos);
+  mediation::Banners::ShowBanner(LovinBanner2);
+  Log::Info("Show Banner2 on New Position");
+}
+
+void Ads_Manager::ResetMediumBannerPos(mediation::AdViewPosition pos) {
+  mediation::Banners::HideMRec(LovinMRec);
+  mediation::Banners::UpdateMRecPosition(LovinMRec, pos);
+  mediation::Banners::ShowMRec(LovinMRec);
+  Log::Info("Show MRec on New Position");
+}
+
+void Ads_Manager::OnBannerAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinBanner) return;
+  Log::Info("Banner ad loaded");
+  isBannerShowing = true;
+  if (isShowBanner) ShowSmallBanner();
+}
+
+void Ads_Manager::OnBannerAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo) {
+  if (adUnitId != LovinBanner) return;
+  Log::Info("Banner ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  isBannerShowing = false;
+}
+
+void Ads_Manager::OnBannerAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinBanner) return;
+  Log::Info("Banner ad clicked");
+  OppenApp_Not_Shown = true;
+}
+
+void Ads_Manager::OnBannerAdLoadedEvent2(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinBanner2) return;
+  Log::Info("Banner ad loaded");
+  isBanner2Showing = true;
+  if (isShowBanner) ShowSmallBanner2();
+}
+
+void Ads_Manager::OnBannerAdFailedEvent2(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo) {
+  if (adUnitId != LovinBanner2) return;
+  Log::Info("Banner ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  isBanner2Showing = false;
+}
+
+void Ads_Manager::OnBannerAdClickedEvent2(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinBanner2) return;
+  Log::Info("Banner ad clicked");
+  OppenApp_Not_Shown = true;
+}
+
+void Ads_Manager::OnMRecAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinMRec) return;
+  Log::Info("MRec ad loaded");
+  isMRecShowing = true;
+}
+
+void Ads_Manager::OnMRecAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo) {
+  if (adUnitId != LovinMRec) return;
+  Log::Info("MRec ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
+  isMRecShowing = false;
+}
+
+void Ads_Manager::OnMRecAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo&) {
+  if (adUnitId != LovinMRec) return;
+  Log::Info("MRec ad clicked");
+  OppenApp_Not_Shown = true;
+}
 
 // ============================================================================================
 // Mediation interstitial and rewarded video

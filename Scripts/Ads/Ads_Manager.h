@@ -211,6 +211,10 @@ class Ads_Manager : public Behaviour {
   void OnMRecAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnMRecAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
   void OnMRecAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
+  // Each format's handlers are attached once, however often it is set up.
+  bool bannerHandlersAttached = false;
+  bool banner2HandlersAttached = false;
+  bool mrecHandlersAttached = false;
 
   // ---- Mediation interstitial and rewarded video ----
   void InitializeInterstitialAds();

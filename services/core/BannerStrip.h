@@ -30,7 +30,7 @@ class BannerStrip {
   // Top strips start this far below the screen's top edge, bottom strips this far above its
   // bottom edge (canvas units), clear of the game's top row and bottom controls.
   static constexpr float kTopBand = 92;
-  static constexpr float kBottomBand = 300;
+  static constexpr float kBottomBand = 315;
   static constexpr float kSideMargin = 10;
 
   // Makes the strip, or remakes an existing one in place: hidden, at `place`, with this size

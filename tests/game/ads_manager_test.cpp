@@ -57,7 +57,9 @@ class AdsManagerTest : public ServicesTest {
     remote->SetEnabled(false);
     remote->adInitializattion = remote->interstitialad = remote->mediumad = remote->bannerad2 = true;
     Engine::Get().EndBuild();
-    return o->GetComponent<Ads_Manager>();
+    auto* ads = o->GetComponent<Ads_Manager>();
+    ads->isShowBanner = false;  // a banner on screen pays impressions of its own
+    return ads;
   }
   static bool AdUp() {
     SceneObject* o = Engine::Get().FindByName("TestAd", true);

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Player, AdsScenario,
                            return n.substr(0, n.find('.'));
                          });
 
-// A watched rewarded video is one paid impression: one analytics line, one attribution line.
+// A watched rewarded video is one paid impression: one analytics line, one attribution line
+// (the banner shown meanwhile has lines of its own).
 TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
   TempDir data, io;
   const std::string plan = io.path + "/plan.json";
@@ -53,8 +54,12 @@ TEST(AdsRevenue, OnePaidImpressionWritesOneLineToEachService) {
                             "--services", plan, "--script", Scenario("camp_rewarded.scn")},
                            io.path);
   ASSERT_EQ(r.status, 0) << r.err;
-  auto analytics = ReadLines(data.path + "/analytics.jsonl");
-  auto attribution = ReadLines(data.path + "/attribution.jsonl");
+  auto rewarded = [](std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& l) { return l.find("REWARDED") == std::string::npos; });
+    return lines;
+  };
+  auto analytics = rewarded(ReadLines(data.path + "/analytics.jsonl"));
+  auto attribution = rewarded(ReadLines(data.path + "/attribution.jsonl"));
   ASSERT_EQ(analytics.size(), 1u);
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(analytics[0],

@@ -47,6 +47,12 @@ TEST(ScenarioRun, BadLinesAreErrorsWithTheirLineNumber) {
       {"expect-near Player 0 0 inf\n", ":1: expect-near: \"inf\" is not a number"},
       {"clock soon\n", ":1: clock: \"soon\" is not a number"},
       {"clock 4e9\n", ":1: clock: the move must be within 100 years"},
+      {"service mediation\n", ":1: service takes at least 2 arguments, got 1"},
+      {"service mediation/rewarded queue boom\n", ":1: service: \"boom\": not fill, fail, empty, silent or late"},
+      {"expect-state timeScale fast\n", ":1: expect-state takes timeScale NUMBER or audioPause true|false"},
+      {"expect-state volume 1\n", ":1: expect-state takes timeScale NUMBER or audioPause true|false"},
+      {"expect-state timeScale 0.5\n", ":1: expect-state: the time scale is 1"},
+      {"expect-state audioPause true\n", ":1: expect-state: the audio pause is false"},
   };
   for (const auto& c : cases) {
     std::string file = dir.path + "/bad.scn";

@@ -1,0 +1,165 @@
+// The mediation banners and the medium rectangle as the ad manager serves them on the banner
+// strips of the stand-in: each event acts on its own ad unit, each paid impression is reported
+// once, and the placement components show, hide and move them.
+#include <string>
+
+#include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/Ads/BannerAdz.h"
+#include "Scripts/Ads/CustomMediumBanner.h"
+#include "Scripts/Ads/ShowMediumRectangle.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "services/analytics/Analytics.h"
+#include "services/core/BannerStrip.h"
+#include "support/AdsWorld.h"
+#include "support/World.h"
+
+namespace {
+
+using services::BannerStrip;
+
+class AdBanners : public MemoryStoreTest {
+ protected:
+  // The manager with both banners, started and given time to load every view.
+  Ads_Manager& Start(const std::string& plan = "{}", const std::string& document = "{}") {
+    AdsWorld::Plan(plan);
+    ads.Document(document);
+    Ads_Manager& m = ads.Build();
+    m.isDoubleBannerBanner = true;
+    Seconds(4);
+    return m;
+  }
+  static std::string PositionOf(const std::string& strip) {
+    Text* t = UI::FindText(strip + "Position");
+    return t ? t->text : "";
+  }
+  static int CountOf(const std::vector<std::string>& lines, const std::string& part) {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+  }
+
+  AdsWorld ads;
+  LogCapture log;
+};
+
+TEST_F(AdBanners, BothBannersLoadAndShowAtTheirPlacesAndTheMediumRectangleWaitsHidden) {
+  Ads_Manager& m = Start();
+  EXPECT_TRUE(m.isBannerShowing);
+  EXPECT_TRUE(m.isBanner2Showing);
+  EXPECT_TRUE(m.isMRecShowing);
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner2"));
+  EXPECT_FALSE(BannerStrip::IsShown("MaxMRec"));  // loaded, never shown by itself
+  EXPECT_EQ(PositionOf("MaxBanner"), "top-center");
+  EXPECT_EQ(PositionOf("MaxBanner2"), "bottom-center");
+  EXPECT_EQ(PositionOf("MaxMRec"), "bottom-left");
+  // Clear of the coin label's row at the top and of the controls at the bottom.
+  EXPECT_LT(BannerStrip::Centre("MaxBanner").y, 960 - BannerStrip::kTopBand - 24);
+  EXPECT_GT(BannerStrip::Centre("MaxBanner2").y, BannerStrip::kBottomBand + 24);
+}
+
+// One banner's failure leaves the other banner loaded and on screen.
+TEST_F(AdBanners, EachBannerEventActsOnItsOwnAdUnit) {
+  struct Case {
+    const char* failing;
+    const char* failingStrip;
+    const char* shownStrip;
+  };
+  for (const Case& c : {Case{"test-banner", "MaxBanner", "MaxBanner2"}, Case{"test-banner-2", "MaxBanner2", "MaxBanner"}}) {
+    SCOPED_TRACE(c.failing);
+    Ads_Manager& m = Start(std::string(R"({"mediation": {")") + c.failing + R"(": {"default": "fail 204"}}})");
+    EXPECT_EQ(m.isBannerShowing, c.failing != std::string("test-banner"));
+    EXPECT_EQ(m.isBanner2Showing, c.failing == std::string("test-banner"));
+    EXPECT_FALSE(BannerStrip::IsShown(c.failingStrip));
+    EXPECT_TRUE(BannerStrip::IsShown(c.shownStrip));
+    EXPECT_TRUE(log.Contains("Banner ad failed to load with error code: NoFill"));
+    Engine::Reset();
+    log.Clear();
+  }
+}
+
+// Every refresh of either banner is one paid impression and one report.
+TEST_F(AdBanners, EachRefreshsRevenueIsReportedOnce) {
+  analytics::Reset();
+  Start(R"({"mediation": {"banner": {"refresh": 2}}})");
+  // Loaded at 2 s; each refresh comes 2 s after the last answer and answers 1 s later.
+  Seconds(6.5);
+  const auto& med = mediation::Sdk::calls();
+  const int paid = CountOf(med, "banner test-banner paid") + CountOf(med, "banner test-banner-2 paid");
+  EXPECT_EQ(paid, 6);
+  int reported = 0;
+  for (const auto& l : analytics::calls())
+    reported += l.rfind(R"(event {"event":"ad_impression")", 0) == 0 && l.find("BANNER") != std::string::npos;
+  EXPECT_EQ(reported, paid);
+}
+
+TEST_F(AdBanners, PressingAStripSendsItsClickOnce) {
+  Ads_Manager& m = Start();
+  Ads_Manager::OppenApp_Not_Shown = false;
+  ASSERT_TRUE(UI::FindButton("MaxBanner2")->Press());
+  Frames(2);
+  EXPECT_TRUE(Ads_Manager::OppenApp_Not_Shown);
+  EXPECT_EQ(log.Count("Banner ad clicked"), 1);
+  (void)m;
+}
+
+// A panel with the medium rectangle: it moves to the bottom centre and shows, the first banner
+// hides and stays hidden though the banner placement asks again every 3 s; closing the panel
+// brings the banner back. With the medium rectangle switched off the panel changes nothing.
+TEST_F(AdBanners, TheMediumRectanglePanelKeepsTheBannerHiddenAndRespectsItsSwitch) {
+  for (bool mediumOn : {true, false}) {
+    SCOPED_TRACE(mediumOn);
+    Start("{}", mediumOn ? "{}" : R"({"mediumad": false})");
+    SceneObject::Create("Screen")->AddComponent<BannerAdz>();
+    auto* panel = SceneObject::Create("ExitPanel");
+    panel->SetActive(false);
+    panel->AddComponent<CustomMediumBanner>();
+    Frames(2);
+    panel->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(BannerStrip::IsShown("MaxMRec"), mediumOn);
+    EXPECT_EQ(BannerStrip::IsShown("MaxBanner"), !mediumOn);
+    if (mediumOn) {
+      EXPECT_EQ(PositionOf("MaxMRec"), "bottom-center");
+    }
+    Seconds(4);
+    EXPECT_EQ(BannerStrip::IsShown("MaxBanner"), !mediumOn);
+    EXPECT_TRUE(BannerStrip::IsShown("MaxBanner2"));
+    panel->SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(BannerStrip::IsShown("MaxMRec"));
+    EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+    Engine::Reset();
+  }
+}
+
+TEST_F(AdBanners, TheShowPlacementShowsTheMediumRectangleWhereItStandsAndHidesItAfter) {
+  Start();
+  auto* panel = SceneObject::Create("Panel");
+  panel->SetActive(false);
+  panel->AddComponent<ShowMediumRectangle>();
+  panel->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(BannerStrip::IsShown("MaxMRec"));
+  EXPECT_EQ(PositionOf("MaxMRec"), "bottom-left");
+  panel->SetActive(false);
+  EXPECT_FALSE(BannerStrip::IsShown("MaxMRec"));
+}
+
+// Offline, a banner that was hidden is not asked for; the hide still works.
+TEST_F(AdBanners, OfflineTheBannerPlacementAsksForNothing) {
+  Start();
+  ads.manager->HideSmallBanner();
+  Application::SetOnline(false);
+  SceneObject::Create("Screen")->AddComponent<BannerAdz>();
+  Seconds(4.5);
+  EXPECT_FALSE(BannerStrip::IsShown("MaxBanner"));
+  Application::SetOnline(true);
+  Seconds(3.1);
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+}
+
+}  // namespace

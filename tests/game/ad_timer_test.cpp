@@ -1,0 +1,172 @@
+// The in-game ad break in the real gameplay scene: the countdown label, the pause behind the
+// modal panel for 1.5 s of real time and the interstitial after it; offline, an interval that
+// cannot be used, a break due while the player is busy, and a break closed early.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "Scripts/AdTimer.h"
+#include "Scripts/CoinShopSystemManager.h"
+#include "Scripts/ReferenceManager.h"
+#include "Scripts/VoiceRecorderManager.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "services/core/TestAd.h"
+#include "support/AdsWorld.h"
+#include "support/GameplayWorld.h"
+
+namespace {
+
+class AdBreak : public GameplayWorld {
+ protected:
+  // The interval the remote configuration holds when the gameplay scene starts.
+  virtual float Interval() const { return 10; }
+  void BeforeLoad() override {
+    Application::SetFocused(true);  // a test ad left up by an earlier test took it
+    ads.Document(R"({"appopenad": false})");  // no app-open ad over the game at its first start
+    ads.Build();
+    ads.remote->ingameadTime = Interval();
+  }
+  void SetUp() override {
+    GameplayWorld::SetUp();
+    Frames(1);
+    timer = FindObjectOfType<AdTimer>(true);
+    ASSERT_TRUE(timer);
+  }
+  void TearDown() override {
+    services::TestAd::Close();
+    GameplayWorld::TearDown();
+  }
+  static std::string Label() { return UI::FindText("AdTimerText")->text; }
+  static bool PanelUp() {
+    SceneObject* p = Named("AdBreakPanel");
+    return p && p->activeInHierarchy();
+  }
+  // Game time, frame by frame, until the break starts (or `limit` seconds have passed).
+  void UntilBreak(double limit = 30) {
+    const double end = Time::realtimeSinceStartup + limit;
+    while (!PanelUp() && Time::realtimeSinceStartup < end) Frame();
+  }
+  static CoinShopSystemManager& Shop() { return *ReferenceManager::instance->coinShopSystemManager; }
+
+  AdsWorld ads;
+  LogCapture log;
+  AdTimer* timer = nullptr;
+};
+
+TEST_F(AdBreak, TheCountRunsDownThenTheGamePausesBehindThePanelAndAsksForAnInterstitial) {
+  EXPECT_EQ(Label(), "10");
+  Seconds(4.5);
+  EXPECT_EQ(Label(), "6");
+  const double start = Time::realtimeSinceStartup;
+  UntilBreak();
+  EXPECT_NEAR(Time::realtimeSinceStartup - start, 5.5, 0.05);
+  EXPECT_EQ(Time::timeScale, 0);
+  EXPECT_EQ(Label(), "10");  // the count restarted with the break
+  // The panel is modal: the home button behind it cannot be pressed.
+  Vector2 home = Named("HomeButton")->GetComponent<RectTransform>()->ScreenRect().center();
+  EXPECT_EQ(UI::ButtonAt(home), nullptr);
+  Seconds(1.45);
+  EXPECT_TRUE(PanelUp());
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 0);
+  Seconds(0.1);
+  EXPECT_FALSE(PanelUp());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 1);
+  // The paused time did not count: the next break is 10 s of game time away, once the ad is
+  // closed.
+  Frames(3);
+  services::TestAd::Close();
+  Frames(3);
+  const double resumed = Time::time;
+  UntilBreak();
+  EXPECT_NEAR(Time::time - resumed, 10, 0.15);
+}
+
+TEST_F(AdBreak, OfflineAtExpiryThereIsNoBreakAndTheCountStartsAgain) {
+  Application::SetOnline(false);
+  Seconds(10.1);
+  EXPECT_FALSE(PanelUp());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(Label(), "10");
+  Application::SetOnline(true);
+  UntilBreak(11);
+  EXPECT_TRUE(PanelUp());
+}
+
+TEST_F(AdBreak, ABreakClosedEarlyClosesOnceAndAsksForOneInterstitial) {
+  UntilBreak();
+  Seconds(0.5);
+  timer->CloseAdBreakPanel();
+  EXPECT_FALSE(PanelUp());
+  EXPECT_EQ(Time::timeScale, 1);
+  Seconds(1.5);  // past the pending automatic close
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 1);
+  EXPECT_EQ(Time::timeScale, 1);
+}
+
+// A break never cuts into a purchase, the shuffle, a recording or a full-screen ad: it comes
+// once that is over.
+TEST_F(AdBreak, ABreakDueWhileThePlayerIsBusyComesAfterIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> begin, end;
+  };
+  VoiceRecorderManager& recorder = *ReferenceManager::instance->voiceRecorderManager;
+  const Case cases[] = {
+      {"shop panel", [] { Shop().OpenShopPanel(0); }, [] { Shop().CloseShopPanel(); }},
+      {"recording",
+       [&] {
+         recorder.voiceRecorderPanel->SetActive(true);
+         recorder.StartRecording();
+       },
+       [&] {
+         recorder.StopRecording();
+         Shop().OnClickVoiceRecorderPanelClose();
+       }},
+      {"full-screen ad", [] { services::TestAd::Show({"Mediation", "Interstitial", "unit"}, {}); },
+       [] { services::TestAd::Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    timer->ResetTimer();
+    c.begin();
+    Seconds(12);
+    EXPECT_FALSE(PanelUp());
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_EQ(Label(), "0");
+    c.end();
+    Frames(3);
+    EXPECT_TRUE(PanelUp());
+    Seconds(1.6);
+    services::TestAd::Close();  // the interstitial after the break
+    Frames(3);
+  }
+}
+
+// An interval that is no number above 0 (the remote key missing gives 0) turns the breaks off.
+class AdBreakOff : public AdBreak, public ::testing::WithParamInterface<float> {
+ protected:
+  float Interval() const override { return GetParam(); }
+};
+
+TEST_P(AdBreakOff, NoBreakInThreeMinutesAndOneWarning) {
+  EXPECT_EQ(log.Count("In-game ad breaks are off"), 1);
+  EXPECT_FALSE(Named("AdTimer"));  // no count to show
+  for (int s = 0; s < 180; ++s) {
+    Seconds(1);
+    ASSERT_FALSE(PanelUp()) << s;
+    ASSERT_EQ(Time::timeScale, 1) << s;
+  }
+  EXPECT_GE(Time::time, 180);
+  EXPECT_EQ(log.Count("In-game ad breaks are off"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, AdBreakOff,
+                         ::testing::Values(0.f, -5.f, std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity()));
+
+}  // namespace

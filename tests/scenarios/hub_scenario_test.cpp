@@ -1,0 +1,41 @@
+// The gameplay screen's hub, ad break and coming-soon zones as a player meets them, run as the
+// real program: the coin reward, the ad break from the splash on, the coming-soon label.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Run.h"
+
+namespace {
+
+struct Case {
+  const char* script;
+  std::vector<std::string> extra;  // settings after the common ones
+};
+
+class HubScenario : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HubScenario, Passes) {
+  TempDir data, io;
+  std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--script",
+                                Scenario(GetParam().script)};
+  args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+  RunResult r = RunProgram(args, io.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
+}
+
+const std::vector<std::string> kInGame{"--start-scene", "Gameplay"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Hub, HubScenario,
+    ::testing::Values(Case{"coin_reward.scn", kInGame}, Case{"coin_reward_early.scn", kInGame},
+                      Case{"coming_soon.scn", kInGame},
+                      Case{"ad_break.scn", {"--remote-config", Scenario("ad_break_remote.json")}}),
+    [](const ::testing::TestParamInfo<Case>& i) {
+      std::string n = i.param.script;
+      return n.substr(0, n.find('.'));
+    });
+
+}  // namespace
