@@ -49,6 +49,7 @@ void AnimalPrefabController::LoadFromJSON() {
   }
   coinIdsInUse.clear();
   coinIdsCounted = 0;
+  documentWriter.Write(saveData);  // the text of the first save is then mostly made
 
   // One animal in the hands at most: the last one marked as carried (documents written by the
   // old spawn-while-holding fault hold several), the others are put down where they are.
@@ -156,7 +157,7 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 
 bool AnimalPrefabController::SaveToJSON() {
   if (!saveData.coins) saveData.coins.emplace();
-  Prefs::SetString(saveKey, WriteAnimalDocument(saveData));
+  Prefs::SetString(saveKey, documentWriter.Write(saveData));
   return Prefs::Save();
 }
 

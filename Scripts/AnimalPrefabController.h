@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Scripts/AnimalDocumentWriter.h"
 #include "Scripts/AnimalSaveData.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -83,6 +84,7 @@ class AnimalPrefabController : public Behaviour {
   std::unordered_map<uint64_t, RoutineHandle> activeCoinRoutines;   // by the animal's instance id
   std::unordered_map<uint64_t, RoutineHandle> activeVoiceRoutines;  // by the animal's instance id
   std::string saveKey = "ANIMAL_JSON";
+  AnimalDocumentWriter documentWriter;  // rewrites only what changed since the last save
   Ref<SceneObject> currentAnimal;  // the selected animal
   Ref<SceneObject> pickedAnimal;   // the held animal
 

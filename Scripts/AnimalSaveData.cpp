@@ -1,7 +1,6 @@
 #include "Scripts/AnimalSaveData.h"
 
 #include "engine/storage/Json.h"
-#include "engine/storage/JsonWriter.h"
 
 namespace {
 
@@ -58,61 +57,6 @@ bool Fail(std::string* error, const std::string& what) {
 }
 
 }  // namespace
-
-// Written straight to text: the document grows with every coin ever dropped and is saved on
-// every change, so no tree is built on the way.
-std::string WriteAnimalDocument(const AnimalSaveData& doc) {
-  JsonWriter w;
-  w.Reserve(64 + doc.animals.size() * 160 + (doc.coins ? doc.coins->size() * 96 : 0));
-  auto position = [&w](Vector3 p) {
-    w.Key("position");
-    w.BeginObject();
-    w.Key("x");
-    w.Float(p.x);
-    w.Key("y");
-    w.Float(p.y);
-    w.Key("z");
-    w.Float(p.z);
-    w.EndObject();
-  };
-  w.BeginObject();
-  w.Key("animals");
-  w.BeginArray();
-  for (const AnimalData& a : doc.animals) {
-    w.BeginObject();
-    w.Key("id");
-    w.Int(a.id);
-    w.Key("prefabIndex");
-    w.Int(a.prefabIndex);
-    position(a.position);
-    w.Key("isPicked");
-    w.Bool(a.isPicked);
-    w.Key("voicePath");
-    w.String(a.voicePath);
-    w.Key("uniqueID");
-    w.String(a.uniqueID);
-    w.EndObject();
-  }
-  w.EndArray();
-  if (doc.coins) {
-    w.Key("coins");
-    w.BeginArray();
-    for (const CoinPopupData& c : *doc.coins) {
-      w.BeginObject();
-      w.Key("coinId");
-      w.Int(c.coinId);
-      position(c.position);
-      w.Key("timer");
-      w.Float(c.timer);
-      w.Key("collected");
-      w.Bool(c.collected);
-      w.EndObject();
-    }
-    w.EndArray();
-  }
-  w.EndObject();
-  return w.Take();
-}
 
 bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error,
                         std::vector<std::string>* dropped) {

@@ -40,7 +40,7 @@ struct AnimalSaveData {
   bool operator==(const AnimalSaveData&) const = default;
 };
 
-// The stored text of a document.
+// The stored text of a document (written by AnimalDocumentWriter).
 std::string WriteAnimalDocument(const AnimalSaveData& doc);
 // Reads a stored text, each record on its own. Text that is empty, not JSON, nested deeper than
 // a document can be, not an object or without an "animals" list is unreadable: false, `error`

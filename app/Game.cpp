@@ -181,6 +181,7 @@ bool ShutDown(const Options& o) {
 }
 
 int RunGame(const Options& o) {
+  Log::KeepLines(!o.script.empty());  // a scenario's expectations read back the whole log
   if (int status = StartUp(o)) {
     Log::CloseFile();
     return status;

@@ -14,9 +14,11 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // Left as they are, these tell the engine that the behaviour has no use for the pass: it then
+  // leaves that pass for good.
+  virtual void FixedUpdate() { unusedPasses_ |= 1u << 0; }
+  virtual void Update() { unusedPasses_ |= 1u << 1; }
+  virtual void LateUpdate() { unusedPasses_ |= 1u << 2; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter2D(Collider2D&) {}
@@ -52,6 +54,9 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   bool frameCalls_ = true;
+  unsigned unusedPasses_ = 0;  // bit p: the default of pass p ran
+  bool live_ = false;          // in the frame's pass lists: awake, active and enabled
+  unsigned long long seq_ = 0;  // order of addition, the order of every pass
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -36,6 +36,9 @@ void Engine::Reset() {
   e.invokes_.clear();
   e.delayedDestroy_.clear();
   e.pendingWake_.clear();
+  for (PassList& l : e.passes_) l = PassList{};
+  e.toStart_.clear();
+  e.lateJoins_.clear();
   e.pendingLoad_.reset();
   e.activeScene_ = -1;
   e.buildDepth_ = 0;
@@ -136,6 +139,7 @@ void Engine::EndBuild() {
 }
 
 void Engine::OnBehaviourAdded(Behaviour* b) {
+  b->seq_ = ++nextSeq_;
   if (b->frameCalls_) behaviours_.push_back(b);
   if (buildDepth_ > 0)
     pendingWake_.push_back(Ref<Behaviour>(b));
@@ -152,6 +156,7 @@ void Engine::Wake(Behaviour* b) {
   }
   if (Alive(b) && b->enabled_ && !b->enableCalled_ && b->gameObject().activeInHierarchy()) {
     b->enableCalled_ = true;
+    SetLive(b, true);
     b->OnEnable();
   }
 }
@@ -184,6 +189,7 @@ void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
       StopRoutinesOf(b);
       if (b->enableCalled_) {
         b->enableCalled_ = false;
+        SetLive(b, false);
         b->OnDisable();
       }
     }
@@ -197,6 +203,7 @@ void Engine::OnEnabledChanged(Behaviour* b) {
     Wake(b);
   } else if (b->enableCalled_) {
     b->enableCalled_ = false;
+    SetLive(b, false);
     b->OnDisable();
   }
 }
@@ -223,23 +230,22 @@ void Engine::Sweep() {
     batch.swap(destroyQueue_);
     std::vector<SceneObject*> deadObjects;
     std::vector<Component*> deadComponents;
+    std::unordered_set<const SceneObject*> deadSet;
+    std::unordered_set<const Component*> deadComponentSet;
+    std::vector<SceneObject*> sub;
     for (auto& r : batch) {
       Object* o = r.get();
       if (!o) continue;
       if (auto* so = dynamic_cast<SceneObject*>(o)) {
-        std::vector<SceneObject*> sub;
+        sub.clear();
         CollectSubtree(*so, sub);
         for (SceneObject* s : sub)
-          if (std::find(deadObjects.begin(), deadObjects.end(), s) == deadObjects.end())
-            deadObjects.push_back(s);
+          if (deadSet.insert(s).second) deadObjects.push_back(s);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         // Destroyed twice, or with its object: it is released once.
-        if (!dynamic_cast<Transform*>(c) &&
-            std::find(deadComponents.begin(), deadComponents.end(), c) == deadComponents.end())
-          deadComponents.push_back(c);
+        if (!dynamic_cast<Transform*>(c) && deadComponentSet.insert(c).second) deadComponents.push_back(c);
       }
     }
-    std::unordered_set<const SceneObject*> deadSet(deadObjects.begin(), deadObjects.end());
     std::erase_if(deadComponents, [&](Component* c) { return deadSet.count(&c->gameObject()) > 0; });
     std::vector<Behaviour*> dying;
     for (SceneObject* s : deadObjects)
@@ -247,18 +253,18 @@ void Engine::Sweep() {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) dying.push_back(b);
     for (Component* c : deadComponents)
       if (auto* b = dynamic_cast<Behaviour*>(c)) dying.push_back(b);
+    StopRoutinesOf(dying);
+    CancelInvokesOf(dying);
     for (Behaviour* b : dying) {
-      StopRoutinesOf(b);
-      CancelInvokes(b, nullptr);
       if (b->enableCalled_) {
         b->enableCalled_ = false;
+        SetLive(b, false);
         b->OnDisable();
       }
     }
     for (Behaviour* b : dying)
       if (b->awoken_) b->OnDestroy();
-    for (SceneObject* s : deadObjects)
-      ForEachSystem([&](EngineSystem* sys) { sys->ObjectDestroyed(*s); });
+    ForEachSystem([&](EngineSystem* sys) { sys->ObjectsDestroyed(deadObjects); });
     // Every behaviour released below leaves the frame lists, also one added by a callback above.
     std::unordered_set<const Behaviour*> gone(dying.begin(), dying.end());
     for (SceneObject* s : deadObjects)
@@ -267,6 +273,7 @@ void Engine::Sweep() {
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                      [&](Behaviour* b) { return gone.count(b) > 0; }),
                       behaviours_.end());
+    for (const Behaviour* b : gone) SetLive(const_cast<Behaviour*>(b), false);
     for (Component* c : deadComponents) {
       auto& list = c->gameObject().components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
@@ -329,6 +336,14 @@ void Engine::StopRoutinesOf(Behaviour* owner) {
     if (auto s = routines_[i]; s->owner == owner && !s->finished) StopRoutine(RoutineHandle(s));
 }
 
+// One pass over the routines for many owners: a world of thousands ends in one sweep.
+void Engine::StopRoutinesOf(const std::vector<Behaviour*>& owners) {
+  if (owners.empty()) return;
+  const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
+  for (size_t i = 0; i < routines_.size(); ++i)
+    if (auto s = routines_[i]; !s->finished && set.count(s->owner)) StopRoutine(RoutineHandle(s));
+}
+
 void Engine::RunRoutines() {
   size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
@@ -359,6 +374,13 @@ void Engine::AddInvoke(Behaviour* owner, const std::string& name, float first, f
 void Engine::CancelInvokes(Behaviour* owner, const std::string* name) {
   for (auto& e : invokes_)
     if (e.owner.get() == owner && (!name || e.name == *name)) e.cancelled = true;
+}
+
+void Engine::CancelInvokesOf(const std::vector<Behaviour*>& owners) {
+  if (owners.empty() || invokes_.empty()) return;
+  const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
+  for (auto& e : invokes_)
+    if (set.count(e.owner.get())) e.cancelled = true;
 }
 
 bool Engine::IsInvoking(const Behaviour* owner, const std::string& name) const {
@@ -392,13 +414,81 @@ void Engine::RunInvokes() {
 
 // ---- the frame ----
 
+// ---- the per-frame passes ----
+
+void Engine::SetLive(Behaviour* b, bool live) {
+  if (!b->frameCalls_ || b->live_ == live) return;
+  b->live_ = live;
+  if (live) {
+    for (int p = 0; p < kPasses; ++p)
+      if (!(b->unusedPasses_ & (1u << p))) Join(passes_[p], b);
+    if (!b->started_) toStart_.emplace_back(b);
+    return;
+  }
+  for (PassList& l : passes_) {
+    auto it = std::lower_bound(l.entries.begin(), l.entries.end(), b->seq_,
+                               [](const PassEntry& e, unsigned long long seq) { return e.seq < seq; });
+    if (it != l.entries.end() && it->seq == b->seq_) {
+      it->b = nullptr;
+      l.holes = true;
+    }
+  }
+}
+
+void Engine::Join(PassList& l, Behaviour* b) {
+  if (l.entries.empty() || l.entries.back().seq < b->seq_) {
+    l.entries.push_back({b->seq_, b});
+    return;
+  }
+  auto it = std::lower_bound(l.entries.begin(), l.entries.end(), b->seq_,
+                             [](const PassEntry& e, unsigned long long seq) { return e.seq < seq; });
+  if (it != l.entries.end() && it->seq == b->seq_) {
+    it->b = b;  // its old slot is still there
+  } else if (runningPasses_ > 0) {
+    lateJoins_.emplace_back(b);  // a pass is walking the list: it takes its place afterwards
+  } else {
+    l.entries.insert(it, {b->seq_, b});
+  }
+}
+
+template <class F>
+void Engine::RunPass(Pass p, F&& call) {
+  PassList& l = passes_[p];
+  if (l.holes && runningPasses_ == 0) {
+    std::erase_if(l.entries, [](const PassEntry& e) { return !e.b; });
+    l.holes = false;
+  }
+  ++runningPasses_;
+  for (size_t i = 0; i < l.entries.size(); ++i) {
+    Behaviour* b = l.entries[i].b;
+    if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+    call(b);
+    if ((b->unusedPasses_ & (1u << p)) && l.entries[i].b == b) {
+      l.entries[i].b = nullptr;
+      l.holes = true;
+    }
+  }
+  if (--runningPasses_ > 0) return;
+  std::vector<Ref<Behaviour>> late;
+  late.swap(lateJoins_);
+  for (auto& r : late)
+    if (Behaviour* b = r.get(); b && b->live_)
+      for (int q = 0; q < kPasses; ++q)
+        if (!(b->unusedPasses_ & (1u << q))) Join(passes_[q], b);
+}
+
 void Engine::RunStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
+  std::stable_sort(toStart_.begin(), toStart_.end(), [](const Ref<Behaviour>& x, const Ref<Behaviour>& y) {
+    return (x ? x->seq_ : 0) < (y ? y->seq_ : 0);
+  });
+  for (size_t i = 0; i < toStart_.size(); ++i) {
+    Behaviour* b = toStart_[i].get();
+    if (!b || b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
     b->Start();
   }
+  // Those that went inactive come back when they are live again.
+  std::erase_if(toStart_, [](const Ref<Behaviour>& r) { return !r || r->started_ || !r->live_; });
 }
 
 void Engine::SendApplicationFocus(bool focus) {
@@ -432,25 +522,16 @@ void Engine::Frame(double realDelta) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
     Time::fixedTime += Time::fixedDeltaTime;
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-      Behaviour* b = behaviours_[i];
-      if (b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-    }
+    RunPass(kFixedPass, [](Behaviour* b) { b->FixedUpdate(); });
     ForEachSystem([&](EngineSystem* s) { s->PhysicsStep(Time::fixedDeltaTime); });
   }
   Time::deltaTime = frameDelta;
 
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->isActiveAndEnabled()) b->Update();
-  }
+  RunPass(kUpdatePass, [](Behaviour* b) { b->Update(); });
   RunInvokes();
   RunRoutines();
   ForEachSystem([&](EngineSystem* s) { s->Tweens(); });
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
-  }
+  RunPass(kLatePass, [](Behaviour* b) { b->LateUpdate(); });
   ForEachSystem([&](EngineSystem* s) { s->Render(); });
 
   for (auto& d : delayedDestroy_)

@@ -21,6 +21,10 @@ class EngineSystem {
   virtual void Tweens() {}
   virtual void Render() {}
   virtual void ObjectDestroyed(SceneObject&) {}
+  // The objects released together at the end of a frame or with their scene.
+  virtual void ObjectsDestroyed(const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects) ObjectDestroyed(*o);
+  }
   virtual void SceneUnloaded() {}
   virtual void Reset() {}  // the world was emptied
 };
@@ -77,8 +81,10 @@ class Engine {
   RoutineHandle StartRoutine(Behaviour* owner, Routine r);
   void StopRoutine(const RoutineHandle& h);
   void StopRoutinesOf(Behaviour* owner);
+  void StopRoutinesOf(const std::vector<Behaviour*>& owners);
   void AddInvoke(Behaviour* owner, const std::string& name, float first, float every);
   void CancelInvokes(Behaviour* owner, const std::string* name);
+  void CancelInvokesOf(const std::vector<Behaviour*>& owners);
   bool IsInvoking(const Behaviour* owner, const std::string& name) const;
 
  private:
@@ -112,8 +118,31 @@ class Engine {
     for (size_t i = 0; i < systems_.size(); ++i) f(systems_[i]);
   }
 
+  // The behaviours of one per-frame pass (FixedUpdate, Update, LateUpdate) that are awake,
+  // active and enabled, in the order they were added; an inactive or switched-off behaviour, and
+  // one that has no use for the pass, is not in it and costs nothing. A slot is emptied when its
+  // behaviour leaves and the list is closed up before the pass runs again.
+  enum Pass { kFixedPass, kUpdatePass, kLatePass, kPasses };
+  struct PassEntry {
+    unsigned long long seq;
+    Behaviour* b;
+  };
+  struct PassList {
+    std::vector<PassEntry> entries;
+    bool holes = false;
+  };
+  void SetLive(Behaviour* b, bool live);
+  void Join(PassList& list, Behaviour* b);
+  template <class F>
+  void RunPass(Pass p, F&& call);
+
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Behaviour*> behaviours_;
+  PassList passes_[kPasses];
+  std::vector<Ref<Behaviour>> toStart_;  // live and not started yet
+  std::vector<Ref<Behaviour>> lateJoins_;  // joined while a pass ran, not at the end of a list
+  int runningPasses_ = 0;
+  unsigned long long nextSeq_ = 0;
   std::vector<Ref<Behaviour>> pendingWake_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<InvokeEntry> invokes_;

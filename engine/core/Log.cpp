@@ -11,6 +11,7 @@ namespace {
 struct LogState {
   std::mutex mu;
   bool toStderr = true;
+  bool keepLines = false;
   std::ofstream file;
   std::vector<LogLine> lines;
   std::map<int, Log::Listener> listeners;
@@ -40,7 +41,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::mutex> g(S().mu);
     if (S().toStderr) std::fprintf(stderr, "%s%.*s\n", Prefix(level), int(text.size()), text.data());
     if (S().file.is_open()) S().file << Prefix(level) << text << '\n' << std::flush;
-    S().lines.push_back(line);
+    if (S().keepLines) S().lines.push_back(line);
     for (auto& [id, l] : S().listeners) ls.push_back(l);
   }
   for (auto& l : ls) l(line);
@@ -54,6 +55,11 @@ bool Log::OpenFile(const std::string& path) {
   return S().file.is_open();
 }
 void Log::CloseFile() { std::lock_guard<std::mutex> g(S().mu); S().file.close(); }
+void Log::KeepLines(bool on) {
+  std::lock_guard<std::mutex> g(S().mu);
+  S().keepLines = on;
+  if (!on) S().lines.clear();
+}
 const std::vector<LogLine>& Log::Lines() { return S().lines; }
 int Log::AddListener(Listener l) {
   std::lock_guard<std::mutex> g(S().mu);

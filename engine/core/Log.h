@@ -28,7 +28,9 @@ class Log {
   static bool OpenFile(const std::string& path);  // appends; false when it cannot be opened
   static void CloseFile();
 
-  // Every line written so far this run (kept for scenario expectations).
+  // Every line written since KeepLines(true) (scenario expectations look back over them). Off
+  // by default, so a long run does not hold its whole log in memory.
+  static void KeepLines(bool on);
   static const std::vector<LogLine>& Lines();
   // A listener sees each line as it is written.
   using Listener = std::function<void(const LogLine&)>;

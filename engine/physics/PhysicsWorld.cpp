@@ -689,12 +689,30 @@ void World::ObjectDestroyed(SceneObject& o) {
   if (it != byObject_.end()) DropBody(*it->second);
 }
 
+// Many at once (a scene's end): their contacts among themselves are dropped without searching
+// each other's lists, so the cost follows the contacts with the survivors.
+void World::ObjectsDestroyed(const std::vector<SceneObject*>& objects) {
+  std::vector<Body*> bodies;
+  for (SceneObject* o : objects)
+    if (auto it = byObject_.find(o); it != byObject_.end()) bodies.push_back(it->second);
+  for (Body* b : bodies) b->leaving = true;
+  for (Body* b : bodies)
+    for (auto& n : b->nodes) {
+      for (Node* o : n->touching)
+        if (!o->body->leaving) EraseOne(o->touching, n.get());
+      n->touching.clear();
+    }
+  for (Body* b : bodies) DropBody(*b);
+}
+
 void World::SceneUnloaded() {
   for (size_t i = all_.size(); i-- > 0;)
     if (i < all_.size() && (!all_[i]->owner || all_[i]->owner->destroying())) DropBody(*all_[i]);
 }
 
 void World::Reset() {
+  for (auto& b : all_)
+    for (auto& n : b->nodes) n->touching.clear();  // all go: nobody's list needs mending
   while (!all_.empty()) DropBody(*all_.back());
   slots_.clear();
   dirty_.clear();

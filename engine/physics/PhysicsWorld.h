@@ -68,6 +68,7 @@ struct Body {
   bool applyRb = false;               // the rigidbody's settings still have to reach the body
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
+  bool leaving = false;               // released with others in one batch
   b2Vec2 moveTarget{0, 0};
   b2Vec2 savedVelocity{0, 0};
 };
@@ -111,6 +112,7 @@ class World final : public EngineSystem {
 
   void PhysicsStep(float dt) override;
   void ObjectDestroyed(SceneObject& o) override;
+  void ObjectsDestroyed(const std::vector<SceneObject*>& objects) override;
   void SceneUnloaded() override;
   void Reset() override;
 

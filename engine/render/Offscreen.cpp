@@ -36,7 +36,7 @@ Offscreen::Offscreen(int width, int height) : impl_(std::make_unique<Impl>()), w
     Log::Error(std::string("Offscreen: cannot make a software renderer: ") + SDL_GetError());
     return;
   }
-  impl_->draw = std::make_unique<Renderer2D>(impl_->renderer);
+  impl_->draw = std::make_unique<Renderer2D>(impl_->renderer, impl_->surface);
 }
 
 Offscreen::~Offscreen() = default;

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,9 +20,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Value forms in the "type" column.
+// Value forms in the "type" column. A long string is kept in pieces in the table prefs_parts
+// (key, n, part: the pieces in the order of n, each at most kPartBytes), its prefs row holding
+// its length. A save rewrites only the pieces that hold changed bytes: a document that grows at
+// its end, or changes one record, costs a piece or two, however long it is.
 constexpr std::string_view kInt = "int";
 constexpr std::string_view kString = "string";
+constexpr std::string_view kParts = "parts";
+constexpr std::size_t kPartBytes = 4000;      // fits a page of any size SQLite uses
+constexpr std::size_t kInlineBytes = 16000;   // longer strings go in pieces
+constexpr sqlite3_int64 kPieceGap = 1 << 20;   // between the numbers of neighbouring pieces
+
+struct Piece {
+  sqlite3_int64 n;
+  std::size_t size;
+};
+// A long string as it is flushed: its text and its pieces.
+struct Parts {
+  std::string text;
+  std::vector<Piece> pieces;
+};
+
+// New stores get larger pages (fewer writes for a long value); the write-ahead log is copied
+// back into the database once it holds about kLogBytes, and cut back to that size afterwards.
+constexpr int kNewPageSize = 16384;
+constexpr long long kLogBytes = 4 << 20;
 
 // One prepared statement, finalized when it goes.
 class Stmt {
@@ -69,11 +93,45 @@ std::string ColumnText(sqlite3_stmt* s, int col) {
   return p ? std::string(p, std::size_t(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-// The value of a row whose type and value sit in columns typeCol and typeCol + 1.
-std::optional<Prefs::Value> DecodeRow(sqlite3_stmt* s, int typeCol) {
+// A long string from its pieces; nullopt when pieces are missing or the length does not match.
+std::optional<Parts> ReadParts(sqlite3* db, const std::string& key, sqlite3_int64 length) {
+  if (length <= 0) return std::nullopt;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT n, part FROM prefs_parts WHERE key = ?1 ORDER BY n", -1, &q, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(q);
+    return std::nullopt;
+  }
+  sqlite3_bind_text(q, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  Parts parts;
+  parts.text.reserve(std::size_t(std::min<sqlite3_int64>(length, 1 << 30)));
+  bool ok = true;
+  int rc;
+  while (ok && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(q, 1));
+    const std::size_t n = std::size_t(sqlite3_column_bytes(q, 1));
+    ok = n > 0 && n <= kPartBytes && parts.text.size() + n <= std::size_t(length);
+    if (ok) {
+      parts.text.append(p, n);
+      parts.pieces.push_back({sqlite3_column_int64(q, 0), n});
+    }
+  }
+  ok = ok && rc == SQLITE_DONE && parts.text.size() == std::size_t(length);
+  sqlite3_finalize(q);
+  if (!ok) return std::nullopt;
+  return parts;
+}
+
+// The value of a row whose type and value sit in columns typeCol and typeCol + 1, with the key
+// in column 0.
+std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol) {
   const int valueCol = typeCol + 1;
   const std::string type = ColumnText(s, typeCol);
   const int storage = sqlite3_column_type(s, valueCol);
+  if (type == kParts && storage == SQLITE_INTEGER) {
+    auto parts = ReadParts(db, ColumnText(s, 0), sqlite3_column_int64(s, valueCol));
+    if (!parts) return std::nullopt;
+    return Prefs::Value(std::move(parts->text));
+  }
   if (type == kInt && storage == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_column_int64(s, valueCol);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
@@ -88,8 +146,12 @@ using Map = std::unordered_map<std::string, Prefs::Value>;
 struct State {
   sqlite3* db = nullptr;
   std::string path;
-  Stmt put, del;
+  Stmt put, del, putPart, setPart, delPart, delParts;
   Map values;                          // the store as the game sees it
+  // Every key kept in pieces as flushed, to tell which pieces a save must rewrite, and the
+  // pieces of the commit under way.
+  std::unordered_map<std::string, Parts> flushedParts;
+  std::unordered_map<std::string, std::vector<Piece>> writtenPieces;
   std::unordered_set<std::string> dirty;  // keys changed since the last flush
   bool clearAll = false;               // DeleteAll since the last flush
   bool failing = false;                // the last flush with changes failed
@@ -98,9 +160,14 @@ struct State {
   void CloseDb() {
     put = Stmt();
     del = Stmt();
+    putPart = Stmt();
+    setPart = Stmt();
+    delPart = Stmt();
+    delParts = Stmt();
     sqlite3_close_v2(db);
     db = nullptr;
     path.clear();
+    flushedParts.clear();
   }
   ~State() { CloseDb(); }
 };
@@ -115,6 +182,7 @@ struct Opened {
   OpenResult result = OpenResult::Unavailable;
   sqlite3* db = nullptr;
   Map rows;
+  std::unordered_map<std::string, Parts> parts;  // the rows kept in pieces
   std::string why;
 };
 
@@ -146,6 +214,7 @@ Opened TryOpen(const std::string& path) {
     sqlite3_close_v2(o.db);
     o.db = nullptr;
     o.rows.clear();
+    o.parts.clear();
     o.result = r;
     return std::move(o);
   };
@@ -162,6 +231,12 @@ Opened TryOpen(const std::string& path) {
     return fail(damaged ? OpenResult::Damaged : OpenResult::Unavailable, "cannot open");
   }
   sqlite3_busy_timeout(o.db, 2000);
+
+  {
+    Stmt pages(o.db, "PRAGMA page_count");
+    if (!pages.ok() || pages.Step() != SQLITE_ROW) return fail(Classify(pages.rc()), "cannot read");
+    if (sqlite3_column_int64(pages.get(), 0) == 0) Exec(o.db, "PRAGMA page_size = " + std::to_string(kNewPageSize));
+  }
 
   {
     Stmt check(o.db, "PRAGMA quick_check");
@@ -192,14 +267,51 @@ Opened TryOpen(const std::string& path) {
     } else if (names != std::vector<std::string>{"key", "type", "value"}) {
       return fail(OpenResult::Damaged, "its prefs table has other columns", false);
     }
+    Stmt partCols(o.db, "SELECT name FROM pragma_table_info('prefs_parts') ORDER BY cid");
+    if (!partCols.ok()) return fail(Classify(partCols.rc()), "cannot read the layout");
+    names.clear();
+    while ((rc = partCols.Step()) == SQLITE_ROW) names.push_back(ColumnText(partCols.get(), 0));
+    if (rc != SQLITE_DONE) return fail(Classify(rc), "cannot read the layout");
+    if (!names.empty() && names != std::vector<std::string>{"key", "n", "part"})
+      return fail(OpenResult::Damaged, "its prefs_parts table has other columns", false);
   }
+
+  // The write-ahead log: a commit is one append to the log, synced only when the log is copied
+  // back. A killed process loses nothing that was committed; a power cut may lose the last
+  // commits, never the database. Where the log cannot be used the store stays with the journal.
+  {
+    Stmt mode(o.db, "PRAGMA journal_mode = WAL");
+    if (!mode.ok()) return fail(Classify(mode.rc()), "cannot set up");
+    rc = mode.Step();
+    if (rc != SQLITE_ROW) return fail(Classify(rc), "cannot set up");
+    if (ColumnText(mode.get(), 0) == "wal") {
+      Exec(o.db, "PRAGMA synchronous = NORMAL");
+      Stmt size(o.db, "PRAGMA page_size");
+      const long long page = size.ok() && size.Step() == SQLITE_ROW ? sqlite3_column_int64(size.get(), 0) : 4096;
+      Exec(o.db, "PRAGMA wal_autocheckpoint = " + std::to_string(std::max(16LL, kLogBytes / std::max(512LL, page))));
+      Exec(o.db, "PRAGMA journal_size_limit = " + std::to_string(kLogBytes));
+    }
+  }
+  // Also proves the store writable now: a database another process holds is left alone.
+  if (!Exec(o.db, "BEGIN IMMEDIATE") ||
+      !Exec(o.db, "CREATE TABLE IF NOT EXISTS prefs_parts (key TEXT NOT NULL, n INTEGER NOT NULL, "
+                  "part BLOB NOT NULL, PRIMARY KEY (key, n))") ||
+      !Exec(o.db, "COMMIT"))
+    return fail(Classify(sqlite3_errcode(o.db)), "cannot write");
 
   {
     Stmt all(o.db, "SELECT key, type, value FROM prefs");
     if (!all.ok()) return fail(Classify(all.rc()), "cannot read");
     while ((rc = all.Step()) == SQLITE_ROW) {
       std::string key = ColumnText(all.get(), 0);
-      if (auto v = DecodeRow(all.get(), 1))
+      if (ColumnText(all.get(), 1) == kParts && sqlite3_column_type(all.get(), 2) == SQLITE_INTEGER) {
+        if (auto parts = ReadParts(o.db, key, sqlite3_column_int64(all.get(), 2))) {
+          o.rows.emplace(key, parts->text);
+          o.parts.emplace(std::move(key), std::move(*parts));
+          continue;
+        }
+      }
+      if (auto v = DecodeRow(o.db, all.get(), 1))
         o.rows.emplace(std::move(key), std::move(*v));
       else
         Log::Warning("prefs: ignoring entry \"" + Fmt::Clip(key) + "\" of an unknown form in " + path);
@@ -246,25 +358,163 @@ bool MoveAside(const std::string& path, std::string& dest, std::string& err) {
   return false;
 }
 
+bool Step(Stmt& st) {
+  const bool done = st.Step() == SQLITE_DONE;
+  st.Reset();
+  return done;
+}
+
+// Bytes at the start, and then at the end, that two texts share.
+std::size_t SamePrefix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+std::size_t SameSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t n = std::min({a.size(), b.size(), limit});
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.end() - i - kBlock, b.end() - i - kBlock, kBlock) == 0) i += kBlock;
+  while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+// A new piece, or (`replace`) new bytes for one that is there: its row stays where it is.
+bool PutPiece(State& s, const std::string& key, sqlite3_int64 n, const char* bytes, std::size_t size, bool replace = false) {
+  Stmt& st = replace ? s.setPart : s.putPart;
+  if (!(st.BindText(1, key) && sqlite3_bind_int64(st.get(), 2, n) == SQLITE_OK &&
+        sqlite3_bind_blob(st.get(), 3, bytes, int(size), SQLITE_STATIC) == SQLITE_OK)) {
+    st.Reset();
+    return false;
+  }
+  return Step(st);
+}
+
+bool DropPiece(State& s, const std::string& key, sqlite3_int64 n) {
+  return s.delPart.BindText(1, key) && sqlite3_bind_int64(s.delPart.get(), 2, n) == SQLITE_OK && Step(s.delPart);
+}
+
+bool DropParts(State& s, const std::string& key) { return s.delParts.BindText(1, key) && Step(s.delParts); }
+
+// Cuts `size` bytes into the fewest pieces of about equal size.
+std::vector<std::size_t> Cut(std::size_t size) {
+  if (size == 0) return {};
+  const std::size_t count = std::max<std::size_t>(1, (size + kPartBytes - 1) / kPartBytes);
+  std::vector<std::size_t> sizes(count, size / count);
+  for (std::size_t i = 0; i < size % count; ++i) ++sizes[i];
+  return sizes;
+}
+
+// Writes a long string whole, in new pieces.
+bool WriteAllParts(State& s, const std::string& key, const std::string& text, std::vector<Piece>& pieces) {
+  pieces.clear();
+  if (!DropParts(s, key)) return false;
+  std::size_t at = 0;
+  for (std::size_t size : Cut(text.size())) {
+    const sqlite3_int64 n = sqlite3_int64(pieces.size() + 1) * kPieceGap;
+    if (!PutPiece(s, key, n, text.data() + at, size)) return false;
+    pieces.push_back({n, size});
+    at += size;
+  }
+  return true;
+}
+
+// Writes a long string over its flushed form `old`: the pieces that hold only bytes before the
+// first change or after the last one stay as they are; the ones between are cut anew.
+bool WriteParts(State& s, const std::string& key, const std::string& text, const Parts* old, std::vector<Piece>& pieces) {
+  if (!old || old->pieces.empty()) return WriteAllParts(s, key, text, pieces);
+  const std::string& was = old->text;
+  const std::size_t prefix = SamePrefix(was, text);
+  if (prefix == was.size() && prefix == text.size()) {
+    pieces = old->pieces;
+    return true;
+  }
+  const std::size_t suffix = SameSuffix(was, text, std::min(was.size(), text.size()) - prefix);
+  // The old pieces [first, last] hold the changed bytes [prefix, was.size() - suffix); a pure
+  // insertion takes the piece it lands in (at the very end, the last one).
+  const std::vector<Piece>& op = old->pieces;
+  std::size_t first = 0, start = 0;
+  while (first + 1 < op.size() && start + op[first].size <= prefix) start += op[first++].size;
+  std::size_t last = first, end = start + op[first].size;
+  while (last + 1 < op.size() && end < was.size() - suffix) end += op[++last].size;
+  // Small pieces take a neighbour in, so pieces do not dwindle edit by edit.
+  if (end - start < kPartBytes / 2 && last + 1 < op.size()) end += op[++last].size;
+  if (end - start < kPartBytes / 2 && first > 0) start -= op[--first].size;
+  const std::size_t newEnd = end + text.size() - was.size();
+  const std::vector<std::size_t> sizes = Cut(newEnd - start);
+  // Numbers for the new pieces: those of the pieces they replace, then ones in the gap after.
+  const sqlite3_int64 low = op[last].n, high = last + 1 < op.size() ? op[last + 1].n : op[last].n + kPieceGap * sqlite3_int64(sizes.size() + 1);
+  const std::size_t replaced = last - first + 1;
+  if (sizes.size() > replaced && high - low <= sqlite3_int64(sizes.size() - replaced))
+    return WriteAllParts(s, key, text, pieces);  // no room left between: number them all again
+  pieces.assign(op.begin(), op.begin() + std::ptrdiff_t(first));
+  std::size_t at = start;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const sqlite3_int64 n = i < replaced ? op[first + i].n
+                                         : low + (high - low) * sqlite3_int64(i - replaced + 1) / sqlite3_int64(sizes.size() - replaced + 1);
+    if (!PutPiece(s, key, n, text.data() + at, sizes[i], i < replaced)) return false;
+    pieces.push_back({n, sizes[i]});
+    at += sizes[i];
+  }
+  for (std::size_t i = sizes.size(); i < replaced; ++i)
+    if (!DropPiece(s, key, op[first + i].n)) return false;
+  pieces.insert(pieces.end(), op.begin() + std::ptrdiff_t(last + 1), op.end());
+  return true;
+}
+
 bool Commit(State& s) {
   if (!Exec(s.db, "BEGIN IMMEDIATE")) return false;
-  if (s.clearAll && !Exec(s.db, "DELETE FROM prefs")) return false;
+  if (s.clearAll && !(Exec(s.db, "DELETE FROM prefs") && Exec(s.db, "DELETE FROM prefs_parts"))) return false;
+  s.writtenPieces.clear();
   for (const std::string& key : s.dirty) {
     auto it = s.values.find(key);
+    auto kept = s.clearAll ? s.flushedParts.end() : s.flushedParts.find(key);
+    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    const bool inParts = text && text->size() > kInlineBytes;
+    if (inParts) {
+      if (!WriteParts(s, key, *text, kept == s.flushedParts.end() ? nullptr : &kept->second, s.writtenPieces[key]))
+        return false;
+    } else if (kept != s.flushedParts.end() && !DropParts(s, key)) {
+      return false;
+    }
     Stmt& st = it == s.values.end() ? s.del : s.put;
     bool bound = st.BindText(1, key);
     if (it != s.values.end()) {
       if (const int* i = std::get_if<int>(&it->second)) {
         bound = bound && st.BindText(2, kInt) && sqlite3_bind_int64(st.get(), 3, *i) == SQLITE_OK;
+      } else if (inParts) {
+        bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(text->size())) == SQLITE_OK;
       } else {
-        bound = bound && st.BindText(2, kString) && st.BindText(3, std::get<std::string>(it->second));
+        bound = bound && st.BindText(2, kString) && st.BindText(3, *text);
       }
     }
-    const bool done = bound && st.Step() == SQLITE_DONE;
-    st.Reset();
-    if (!done) return false;
+    if (!bound) {
+      st.Reset();
+      return false;
+    }
+    if (!Step(st)) return false;
   }
   return Exec(s.db, "COMMIT");
+}
+
+// After a commit: the flushed text of every key now kept in pieces.
+void RememberParts(State& s) {
+  if (s.clearAll) s.flushedParts.clear();
+  for (const std::string& key : s.dirty) {
+    auto it = s.values.find(key);
+    const std::string* text = it == s.values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (text && text->size() > kInlineBytes) {
+      Parts& p = s.flushedParts[key];
+      p.text = *text;
+      p.pieces = std::move(s.writtenPieces[key]);
+    } else {
+      s.flushedParts.erase(key);
+    }
+  }
+  s.writtenPieces.clear();
 }
 
 }  // namespace
@@ -296,11 +546,19 @@ bool Prefs::Open(const std::string& dbPath) {
 
   Stmt put(o.db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
   Stmt del(o.db, "DELETE FROM prefs WHERE key = ?1");
-  if (!put.ok() || !del.ok()) {
+  Stmt putPart(o.db, "INSERT OR REPLACE INTO prefs_parts (key, n, part) VALUES (?1, ?2, ?3)");
+  Stmt setPart(o.db, "UPDATE prefs_parts SET part = ?3 WHERE key = ?1 AND n = ?2");
+  Stmt delPart(o.db, "DELETE FROM prefs_parts WHERE key = ?1 AND n = ?2");
+  Stmt delParts(o.db, "DELETE FROM prefs_parts WHERE key = ?1");
+  if (!put.ok() || !del.ok() || !putPart.ok() || !setPart.ok() || !delPart.ok() || !delParts.ok()) {
     Log::Error("prefs: cannot prepare database " + dbPath + " (" + sqlite3_errmsg(o.db) +
                "); keeping values in memory only");
     put = Stmt();
     del = Stmt();
+    putPart = Stmt();
+    setPart = Stmt();
+    delPart = Stmt();
+    delParts = Stmt();
     sqlite3_close_v2(o.db);
     return false;
   }
@@ -317,6 +575,11 @@ bool Prefs::Open(const std::string& dbPath) {
   s.path = dbPath;
   s.put = std::move(put);
   s.del = std::move(del);
+  s.putPart = std::move(putPart);
+  s.setPart = std::move(setPart);
+  s.delPart = std::move(delPart);
+  s.delParts = std::move(delParts);
+  s.flushedParts = std::move(o.parts);
   return true;
 }
 
@@ -389,6 +652,7 @@ bool Prefs::Save() {
     if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
     return false;
   }
+  RememberParts(s);
   s.dirty.clear();
   s.clearAll = false;
   if (s.failing) Log::Info("prefs: saving to " + s.path + " works again");
@@ -405,8 +669,8 @@ std::optional<Prefs::Value> Prefs::ReadFlushed(const std::string& dbPath, const 
   std::optional<Value> result;
   if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
-    Stmt q(db, "SELECT type, value FROM prefs WHERE key = ?1");
-    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(q.get(), 0);
+    Stmt q(db, "SELECT key, type, value FROM prefs WHERE key = ?1");
+    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(db, q.get(), 1);
   }
   sqlite3_close_v2(db);
   return result;

@@ -4,11 +4,26 @@
 // the window scales canvas units to its pixels. Canvases are drawn in rising sortingOrder, equal
 // orders in the order their objects were created; a canvas below another canvas is simply part
 // of that one's hierarchy.
+#include <cstddef>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 class Canvas : public Component {
  public:
+  Canvas();
+  ~Canvas() override;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
   Vector2 referenceResolution{540, 960};
   int sortingOrder = 0;
+
+  // Every canvas there is, in the order they were made: the interface is found without a
+  // look at every object of the world.
+  static const std::vector<Canvas*>& All();
+
+ private:
+  size_t index_ = 0;
 };

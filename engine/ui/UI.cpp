@@ -12,6 +12,21 @@
 #include "engine/ui/Text.h"
 
 namespace {
+std::vector<Canvas*>& Canvases() {
+  static auto* all = new std::vector<Canvas*>;  // never destroyed: canvases may outlive statics
+  return *all;
+}
+}  // namespace
+
+Canvas::Canvas() : index_(Canvases().size()) { Canvases().push_back(this); }
+Canvas::~Canvas() {
+  auto& all = Canvases();
+  all.erase(all.begin() + std::ptrdiff_t(index_));
+  for (size_t i = index_; i < all.size(); ++i) all[i]->index_ = i;
+}
+const std::vector<Canvas*>& Canvas::All() { return Canvases(); }
+
+namespace {
 void Collect(SceneObject& o, std::vector<SceneObject*>& out) {
   if (!o.activeSelf() || o.destroying()) return;
   out.push_back(&o);
@@ -50,12 +65,16 @@ T* FindByName(const std::string& name, bool includeInactive, Better better) {
 namespace UI {
 std::vector<SceneObject*> DrawOrder() {
   std::vector<Canvas*> roots;
-  for (auto& o : Engine::Get().objects()) {
-    if (!engine_detail::Alive(*o, false)) continue;
-    Canvas* c = o->GetComponent<Canvas>();
-    Transform* parent = o->transform().parent();
-    if (c && !(parent && parent->gameObject().GetComponentInParent<Canvas>())) roots.push_back(c);
+  for (Canvas* c : Canvas::All()) {
+    const SceneObject& o = c->gameObject();
+    if (!engine_detail::Alive(o, false) || o.GetComponent<Canvas>() != c) continue;  // one per object
+    Transform* parent = o.transform().parent();
+    if (!(parent && parent->gameObject().GetComponentInParent<Canvas>())) roots.push_back(c);
   }
+  // In the order their objects were made, as the objects are.
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    return a->gameObject().instanceId() < b->gameObject().instanceId();
+  });
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<SceneObject*> out;

@@ -47,14 +47,13 @@ struct ResetWithWorld : EngineSystem {
 };
 
 services::ServiceLog& Log() {
-  static services::ServiceLog log("[admob]");
-  static bool registered = [] {
-    static ResetWithWorld system;  // lives for the whole process, like the engine's systems
-    Engine::Get().AddSystem(&system);
-    return true;
+  // Both live for the whole process, like the engine's systems.
+  static services::ServiceLog* log = [] {
+    static ResetWithWorld* resetter = new ResetWithWorld;
+    Engine::Get().AddSystem(resetter);
+    return new services::ServiceLog("[admob]");
   }();
-  (void)registered;
-  return log;
+  return *log;
 }
 
 void RaiseOnWorker(const std::function<void()>& fn) {

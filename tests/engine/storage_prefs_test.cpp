@@ -49,14 +49,24 @@ void MakeDatabase(const std::string& path, const char* sql) {
   ASSERT_EQ(rc, SQLITE_OK) << msg;
 }
 
-// SQLite's file change counter (header bytes 24..27): it moves on every write transaction.
-std::uint32_t ChangeCounter(const std::string& path) {
-  std::string bytes;
-  if (!Files::ReadAll(path, bytes) || bytes.size() < 28) return 0;
-  std::uint32_t c = 0;
-  for (int i = 24; i < 28; ++i) c = (c << 8) | std::uint8_t(bytes[std::size_t(i)]);
-  return c;
-}
+// Counts the write transactions on a database, as another connection sees them.
+class CommitWatch {
+ public:
+  explicit CommitWatch(const std::string& path) { sqlite3_open_v2(path.c_str(), &h_, SQLITE_OPEN_READONLY, nullptr); }
+  ~CommitWatch() { sqlite3_close(h_); }
+  // Changes whenever another connection committed since the last call.
+  long long Version() {
+    sqlite3_stmt* s = nullptr;
+    long long v = -1;
+    if (sqlite3_prepare_v2(h_, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  }
+
+ private:
+  sqlite3* h_ = nullptr;
+};
 
 TEST_F(PrefsTest, OnlyFlushedWritesSurviveCloseAndOpen) {
   ASSERT_TRUE(Prefs::Open(db));
@@ -197,7 +207,11 @@ TEST_F(PrefsTest, MovingAsideOverwritesNothingAndTakesTheStaleJournalAlong) {
   EXPECT_EQ(text, "garbage");
   for (const char* side : {"-journal", "-wal"}) {
     SCOPED_TRACE(side);
-    EXPECT_FALSE(Files::Exists(db + side));
+    // The fresh database may have a log of its own, never the stale one.
+    std::string beside;
+    if (Files::ReadAll(db + side, beside)) {
+      EXPECT_EQ(beside.find(std::string(64, side[1] == 'j' ? '\x42' : '\x43')), std::string::npos);
+    }
     ASSERT_TRUE(Files::ReadAll(db + ".corrupt-2" + side, text));
     EXPECT_EQ(text.size(), 2048u);
   }
@@ -422,33 +436,162 @@ TEST_F(PrefsTest, SaveWithoutChangesWritesNothing) {
   Prefs::SetInt("a", 1);
   Prefs::SetString("s", "x");
   ASSERT_TRUE(Prefs::Save());
-  const std::uint32_t before = ChangeCounter(db);
+  CommitWatch watch(db);
+  const long long before = watch.Version();
+  ASSERT_NE(before, -1);
 
   EXPECT_TRUE(Prefs::Save());
   Prefs::SetInt("a", 1);  // same values again
   Prefs::SetString("s", "x");
   Prefs::DeleteKey("never there");
   EXPECT_TRUE(Prefs::Save());
-  EXPECT_EQ(ChangeCounter(db), before);
+  EXPECT_EQ(watch.Version(), before);
 
   Prefs::SetInt("a", 2);
   EXPECT_TRUE(Prefs::Save());
-  EXPECT_NE(ChangeCounter(db), before);
+  EXPECT_NE(watch.Version(), before);
 }
 
 TEST_F(PrefsTest, EntriesOfUnknownFormAreSkippedWithAWarning) {
   MakeDatabase(db,
                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
                "INSERT INTO prefs VALUES ('good', 'int', 4), ('odd', 'float', 1.5), ('mixed', 'int', 'text'),"
-               " ('wide', 'int', 8589934592);");
+               " ('wide', 'int', 8589934592), ('torn', 'parts', 20000);"
+               "CREATE TABLE prefs_parts (key TEXT NOT NULL, n INTEGER NOT NULL, part BLOB NOT NULL, PRIMARY KEY (key, n));"
+               "INSERT INTO prefs_parts VALUES ('torn', 0, zeroblob(4000)), ('torn', 2, zeroblob(4000));");
   LogCapture log;
   ASSERT_TRUE(Prefs::Open(db));
   EXPECT_EQ(Prefs::GetInt("good"), 4);
-  for (const char* key : {"odd", "mixed", "wide"}) {
+  for (const char* key : {"odd", "mixed", "wide", "torn"}) {
     EXPECT_FALSE(Prefs::HasKey(key)) << key;
     EXPECT_TRUE(log.Contains(std::string("\"") + key + "\"")) << key;
   }
   EXPECT_FALSE(Files::Exists(db + ".corrupt-1")) << "a readable database is kept";
+}
+
+// A long text as the animal document grows: records appended at its end, one changed inside.
+std::string LongText(int records, int changed = -1) {
+  std::string t = "{\"coins\":[";
+  for (int i = 0; i < records; ++i)
+    t += std::string(i ? "," : "") + "{\"coinId\":" + std::to_string(i * 7919) + ",\"collected\":" + (i == changed ? "true" : "false") + "}";
+  return t + "]}";
+}
+
+TEST_F(PrefsTest, LongStringsSurviveEveryKindOfEdit) {
+  struct Edit {
+    const char* what;
+    std::string text;
+  };
+  const Edit edits[] = {
+      {"first long save", LongText(600)},
+      {"one record appended", LongText(601)},
+      {"many appended", LongText(900)},
+      {"a record inside changes its length", LongText(900, 17)},
+      {"the same again", LongText(900, 17)},
+      {"cut to fewer pieces", LongText(400)},
+      {"short again", "{}"},
+      {"long again", LongText(700, 3)},
+      {"an empty string", ""},
+      {"exactly the inline limit", std::string(16000, 'a')},
+      {"one byte past it", std::string(16001, 'b')},
+      {"a whole number of pieces", std::string(40000, 'c')},
+  };
+  ASSERT_TRUE(Prefs::Open(db));
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    Prefs::SetString("doc", e.text);
+    Prefs::SetInt("n", int(e.text.size()));
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(Flushed("doc"), std::optional<Prefs::Value>(e.text));
+    Reopen();
+    EXPECT_EQ(Prefs::GetString("doc"), e.text);
+    EXPECT_EQ(Prefs::GetInt("n"), int(e.text.size()));
+  }
+  Prefs::DeleteKey("doc");
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_FALSE(Prefs::HasKey("doc"));
+  Prefs::SetString("doc", LongText(500));
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::DeleteAll();
+  Prefs::SetString("other", LongText(450));
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_FALSE(Prefs::HasKey("doc"));
+  EXPECT_EQ(Prefs::GetString("other"), LongText(450));
+}
+
+TEST_F(PrefsTest, ALongStringThatChangesLittleWritesLittle) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetString("doc", LongText(4000));  // about 160 KB
+  ASSERT_TRUE(Prefs::Save());
+  const auto logSize = [&] { return std::filesystem::exists(db + "-wal") ? std::filesystem::file_size(db + "-wal") : 0; };
+  ASSERT_GT(logSize(), 100000u);
+  // Grown at its end, one record changed at its start, in the middle, then at its end; pieces
+  // split and merge along the way.
+  const std::string texts[] = {LongText(4001), LongText(4001, 0),    LongText(4001), LongText(4001, 2000),
+                               LongText(4001), LongText(4001, 4000), LongText(4100, 4000)};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(&text - texts);
+    const auto before = logSize();
+    Prefs::SetString("doc", text);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_LT(logSize() - before, 6 * (16384u + 24u)) << "a few pages, not the whole text again";
+    EXPECT_EQ(Flushed("doc"), std::optional<Prefs::Value>(text));
+  }
+  Reopen();
+  EXPECT_EQ(Prefs::GetString("doc"), texts[std::size(texts) - 1]);
+}
+
+// A process killed while it saves, again and again, on a copy of a store in use: whatever a
+// save reported as done is there afterwards, whole, and the database needs no repair.
+TEST_F(PrefsTest, AKilledProcessLosesNothingThatWasFlushed) {
+  ASSERT_TRUE(Prefs::Open(db));
+  Prefs::SetInt("Coin", 0);
+  Prefs::SetString("ANIMAL_JSON", LongText(500));
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+  for (int killAfter : {1, 7, 40}) {
+    SCOPED_TRACE(killAfter);
+    TempDir copyDir;
+    const std::string copy = copyDir / "prefs.db";
+    for (const char* side : {"", "-wal"})
+      if (std::filesystem::exists(db + side)) std::filesystem::copy_file(db + side, copy + side);
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(acks[0]);
+      Log::SetStderr(false);
+      if (!Prefs::Open(copy)) ::_exit(3);
+      for (int i = 1;; ++i) {
+        Prefs::SetInt("Coin", i);
+        Prefs::SetString("ANIMAL_JSON", LongText(500 + i, i % 50));
+        if (!Prefs::Save()) ::_exit(4);
+        Prefs::SetInt("Coin", -1);  // never flushed
+        if (::write(acks[1], &i, sizeof i) != ssize_t(sizeof i)) ::_exit(5);
+      }
+    }
+    ::close(acks[1]);
+    int done = 0, i = 0;
+    while (done < killAfter && ::read(acks[0], &i, sizeof i) == ssize_t(sizeof i)) done = i;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ::close(acks[0]);
+    ASSERT_EQ(done, killAfter);
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(copy));
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.Texts());
+    const int coin = Prefs::GetInt("Coin");
+    EXPECT_GE(coin, done);  // a save may have finished after its last report
+    EXPECT_EQ(Prefs::GetString("ANIMAL_JSON"), LongText(500 + coin, coin % 50)) << "from the same save";
+    EXPECT_FALSE(Files::Exists(copy + ".corrupt-1"));
+    Prefs::Close();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@ constexpr const char* kEmojiFont = VP_FONT_DIR "/noto/NotoColorEmoji.ttf";
 constexpr int kEmojiPoints = 109;     // the one size of the colour bitmaps in the emoji font
 constexpr int kFallbackLetterPx = 64;  // size of the letter on a stand-in disc
 constexpr uint64_t kTextureIdleFrames = 300;  // cached textures unused this long are freed
+constexpr float kMostPicturePixels = 2048;    // a sprite's picture is at most this wide and high
 // Farthest a drawn point may lie off the target, in pixels: SDL turns positions into ints, and
 // nothing that far out is worth drawing.
 constexpr float kFarPixels = float(1 << 24);
@@ -184,6 +186,7 @@ struct Tex {
 
 struct Renderer2D::Impl {
   SDL_Renderer* r;
+  SDL_Surface* pixels = nullptr;  // the software renderer's surface, if it is one
   int W = 0, H = 0;
   uint64_t frame = 0;
   std::vector<SDL_Vertex> batch;
@@ -198,15 +201,53 @@ struct Renderer2D::Impl {
     Tex t;
   };
   std::unordered_map<const PixelImage*, ImageTex> images;
+  // Sprites drawn once into a picture at the size and turn they are shown with, then copied:
+  // a world of thousands of coins costs a copy per coin. The picture holds premultiplied
+  // colours (drawn over black and over white, the difference is the cover), so translucent
+  // shapes come out as drawn shape by shape. A picture is kept once it is asked for a second
+  // frame running, so a sprite whose size is being animated is drawn shape by shape; sprites
+  // with glyphs or a translucent tint are always drawn shape by shape.
+  struct PictureKey {
+    const Sprite* sprite;
+    int a, b, c, d;  // the linear part of the placement, in 1/256 pixel (turns in whole degrees)
+    bool operator==(const PictureKey&) const = default;
+  };
+  struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+      size_t h = std::hash<const void*>()(k.sprite);
+      for (int v : {k.a, k.b, k.c, k.d}) h = h * 1000003u ^ size_t(uint32_t(v));
+      return h;
+    }
+  };
+  struct Span {
+    int y, x, n;  // a run of pixels of the picture, all opaque or all not
+    size_t at;    // its first pixel in `rgba`
+    bool opaque;
+  };
+  struct Picture {
+    std::weak_ptr<const Sprite> src;
+    uint64_t asked = 0, used = 0;   // frames: first asked for while not made; last used
+    bool made = false;              // false: not yet, or it cannot be (then `failed`)
+    bool failed = false;
+    int w = 0, h = 0;
+    float ox = 0, oy = 0;           // where the sprite's pivot lies in the picture
+    std::vector<uint32_t> rgba;     // premultiplied, for a software target
+    std::vector<Span> spans;        // the runs that are not clear
+    SDL_Texture* tex = nullptr;     // for any other target
+  };
+  std::unordered_map<PictureKey, Picture, PictureKeyHash> pictures;
+  bool targetsChecked = false, targetsWork = false;
   DrawList list;
   bool geometryWarned = false;
 
-  explicit Impl(SDL_Renderer* target) : r(target) {}
+  Impl(SDL_Renderer* target, SDL_Surface* surface) : r(target), pixels(surface) {}
   ~Impl() {
     for (auto& [k, t] : texts)
       if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, i] : images)
       if (i.t.tex) SDL_DestroyTexture(i.t.tex);
+    for (auto& [k, p] : pictures)
+      if (p.tex) SDL_DestroyTexture(p.tex);
   }
 
   void Geometry(SDL_Texture* tex, const SDL_Vertex* v, int n, const int* idx, int ni) {
@@ -236,6 +277,17 @@ struct Renderer2D::Impl {
   // Corners in order top-left, top-right, bottom-right, bottom-left of the texture.
   void TexturedQuad(const Tex& t, const SDL_FPoint q[4], SDL_Color col) {
     Flush();
+    if (clip.empty() && q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x && q[1].x > q[0].x &&
+        q[3].y > q[0].y) {
+      // Upright and unclipped: a plain copy, which every renderer does fastest.
+      const SDL_FRect dst{q[0].x, q[0].y, q[1].x - q[0].x, q[3].y - q[0].y};
+      SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(t.tex, col.a);
+      SDL_RenderCopyF(r, t.tex, nullptr, &dst);
+      SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t.tex, 255);
+      return;
+    }
     const SDL_Vertex v[4] = {{q[0], col, {0, 0}}, {q[1], col, {1, 0}}, {q[2], col, {1, 1}}, {q[3], col, {0, 1}}};
     if (clip.empty()) {
       const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -364,8 +416,186 @@ struct Renderer2D::Impl {
       } else {
         ++it;
       }
+    for (auto it = pictures.begin(); it != pictures.end();)
+      if (it->second.used + kTextureIdleFrames < frame || it->second.src.expired()) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = pictures.erase(it);
+      } else {
+        ++it;
+      }
   }
 
+  static bool Copyable(const Sprite& sp, const Color& tint) {
+    if (!(tint.a >= 1)) return false;
+    for (const SpriteShape& sh : sp.shapes)
+      if (sh.kind == SpriteShape::Kind::Emoji) return false;
+    return true;
+  }
+  // The picture of a sprite under the linear part of m; null while it is not worth one or
+  // cannot be made.
+  Picture* PictureOf(const SpriteRef& ref, const Affine& m, const SpriteBounds& b) {
+    // Turns are drawn to the nearest whole degree, sizes to 1/256 pixel.
+    const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const bool mirror = m.a * m.d - m.c * m.b > 0;  // the plain placement turns y over
+    const float turn = std::round(std::atan2(m.b, m.a) * Mathf::Rad2Deg) * Mathf::Deg2Rad;
+    const float qx = std::round(sx * 256) / 256, qy = std::round(sy * 256) / 256;
+    Affine L{qx * std::cos(turn), qx * std::sin(turn), 0, 0, 0, 0};
+    const float s2 = mirror ? qy : -qy;  // the second column, a quarter turn from the first
+    L.c = -s2 * std::sin(turn);
+    L.d = s2 * std::cos(turn);
+    const PictureKey key{ref.get(), int(std::lround(L.a * 256)), int(std::lround(L.b * 256)),
+                         int(std::lround(L.c * 256)), int(std::lround(L.d * 256))};
+    auto [it, fresh] = pictures.try_emplace(key);
+    Picture& p = it->second;
+    if (fresh || p.src.lock() != ref) {
+      if (p.tex) SDL_DestroyTexture(p.tex);
+      p = Picture{};
+      p.src = ref;
+      p.asked = p.used = frame;
+      return nullptr;  // the first time, drawn as it is
+    }
+    p.used = frame;
+    if (p.made) return &p;
+    if (p.failed || p.asked == frame) return nullptr;
+    if (p.asked + 1 < frame) {  // not asked for last frame: start counting again
+      p.asked = frame;
+      return nullptr;
+    }
+    p.failed = !Make(p, *ref, L, b);
+    p.made = !p.failed;
+    return p.made ? &p : nullptr;
+  }
+  // Draws the sprite under L into a target texture over black, then over white, and keeps
+  // the premultiplied picture.
+  bool Make(Picture& p, const Sprite& sp, Affine L, const SpriteBounds& b) {
+    if (!SDL_RenderTargetSupported(r)) return false;
+    const SDL_FPoint c[4] = {L(b.min), L({b.max.x, b.min.y}), L(b.max), L({b.min.x, b.max.y})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const SDL_FPoint& q : c) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    if (!(x1 - x0 < kMostPicturePixels && y1 - y0 < kMostPicturePixels)) return false;
+    // One pixel of margin all round; the pivot at a whole pixel, so copies land where shapes would.
+    L.tx = std::floor(1 - x0);
+    L.ty = std::floor(1 - y0);
+    const int w = int(std::ceil(x1 + L.tx)) + 1, h = int(std::ceil(y1 + L.ty)) + 1;
+    if (w <= 0 || h <= 0) return false;
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return false;
+    Flush();
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    const int savedW = W, savedH = H;
+    std::vector<uint32_t> over[2];
+    bool ok = SDL_SetRenderTarget(r, target) == 0;
+    W = w;
+    H = h;
+    for (int pass = 0; ok && pass < 2; ++pass) {
+      const Uint8 v = pass ? 255 : 0;
+      SDL_SetRenderDrawColor(r, v, v, v, 255);
+      SDL_RenderClear(r);
+      DrawSprite(sp, L, Color::white(), false);
+      Flush();
+      over[pass].resize(size_t(w) * size_t(h));
+      ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, over[pass].data(), w * 4) == 0;
+    }
+    SDL_SetRenderTarget(r, before);
+    SDL_DestroyTexture(target);
+    W = savedW;
+    H = savedH;
+    if (!ok) return false;
+    // Over black a pixel is its premultiplied colour; over white, that plus (1 - cover).
+    p.rgba.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < p.rgba.size(); ++i) {
+      const uint32_t k = over[0][i], wh = over[1][i];
+      int clear = 0;
+      for (int ch = 0; ch < 3; ++ch) clear = std::max(clear, int((wh >> (8 * ch)) & 255) - int((k >> (8 * ch)) & 255));
+      const uint32_t cover = uint32_t(255 - std::clamp(clear, 0, 255));
+      uint32_t px = cover << 24;
+      for (int ch = 0; ch < 3; ++ch) px |= std::min((k >> (8 * ch)) & 255, cover) << (8 * ch);
+      p.rgba[i] = px;
+    }
+    p.w = w;
+    p.h = h;
+    p.ox = L.tx;
+    p.oy = L.ty;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w;) {
+        const size_t at = size_t(y) * size_t(w) + size_t(x);
+        const uint32_t a = p.rgba[at] >> 24;
+        int n = 1;
+        while (x + n < w && ((p.rgba[at + size_t(n)] >> 24) == 255) == (a == 255) && (p.rgba[at + size_t(n)] >> 24) != 0) ++n;
+        if (a != 0) p.spans.push_back({y, x, n, at, a == 255});
+        x += n;
+      }
+    if (pixels && pixels->format->format == SDL_PIXELFORMAT_RGBA32) return true;
+    // Any other target copies a texture of the picture, blended as premultiplied colours.
+    const SDL_BlendMode premultiplied =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    p.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!p.tex || SDL_SetTextureBlendMode(p.tex, premultiplied) != 0 ||
+        SDL_UpdateTexture(p.tex, nullptr, p.rgba.data(), w * 4) != 0) {
+      if (p.tex) SDL_DestroyTexture(p.tex);
+      p.tex = nullptr;
+      return false;
+    }
+    p.rgba.clear();
+    p.spans.clear();
+    return true;
+  }
+  // Blends a picture into the software target with its pivot at (x, y): opaque runs are
+  // copied, the others mixed; all clipped to the target.
+  void Blend(const Picture& p, int x, int y, SDL_Color tint) {
+    Flush();
+    SDL_RenderFlush(r);  // what was queued before lies below
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return;
+    auto* dst = static_cast<uint8_t*>(pixels->pixels);
+    const int w = pixels->w, h = pixels->h;
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b;
+    for (const Span& s : p.spans) {
+      const int row = y + s.y;
+      if (row < 0 || row >= h) continue;
+      const int x0 = std::max(x + s.x, 0), x1 = std::min(x + s.x + s.n, w);
+      if (x0 >= x1) continue;
+      auto* out = reinterpret_cast<uint32_t*>(dst + size_t(row) * size_t(pixels->pitch)) + x0;
+      const uint32_t* in = &p.rgba[s.at + size_t(x0 - x - s.x)];
+      if (s.opaque && white) {
+        std::memcpy(out, in, size_t(x1 - x0) * 4);
+        continue;
+      }
+      for (int i = 0; i < x1 - x0; ++i) {
+        uint32_t src = in[i];
+        if (!white)
+          src = (src & 0xFF000000u) | ((((src >> 16) & 255) * tb / 255) << 16) | ((((src >> 8) & 255) * tg / 255) << 8) |
+                ((src & 255) * tr / 255);
+        const uint32_t keep = 255 - (src >> 24), d = out[i];
+        uint32_t o = 0xFF000000u & (src + (((d >> 24) * keep / 255) << 24));
+        for (int ch = 0; ch < 3; ++ch) {
+          const uint32_t v = ((src >> (8 * ch)) & 255) + ((d >> (8 * ch)) & 255) * keep / 255;
+          o |= std::min(v, 255u) << (8 * ch);
+        }
+        out[i] = o;
+      }
+    }
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+  }
+  // A sprite placed by m: copied from its picture when it has one, else drawn shape by shape.
+  void PlacedSprite(const SpriteRef& ref, const Affine& m, const Color& tint) {
+    const Sprite& sp = *ref;
+    const SpriteBounds b = sp.Bounds();
+    if (!OnScreen(b, m)) return;
+    // A turn, a scale and perhaps a mirror; no shear.
+    const bool plain = clip.empty() && Copyable(sp, tint) &&
+                       std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * std::hypot(m.a, m.b) * std::hypot(m.c, m.d);
+    Picture* p = plain ? PictureOf(ref, m, b) : nullptr;
+    if (!p) return DrawSprite(sp, m, tint, false);
+    const int x = int(std::lround(m.tx - p->ox)), y = int(std::lround(m.ty - p->oy));
+    const SDL_Color col = ToSdl(tint);
+    if (!p->tex) return Blend(*p, x, y, col);
+    Flush();
+    SDL_SetTextureColorMod(p->tex, col.r, col.g, col.b);
+    const SDL_Rect dst{x, y, p->w, p->h};
+    SDL_RenderCopy(r, p->tex, nullptr, &dst);
+  }
   void Ellipse(const Affine& m, Vector2 half, SDL_Color col) {
     float px = m.scale() * std::sqrt((half.x * half.x + half.y * half.y) * 0.5f) * 2 * Mathf::PI;
     int n = Pieces(px, 12, 128);
@@ -423,16 +653,18 @@ struct Renderer2D::Impl {
       Quad(m, *t, float(t->w) * k, float(t->h) * k, ToSdl(Color{0.2f, 0.15f, 0.1f, 1} * tint));
     }
   }
-  void DrawSprite(const Sprite& sp, const Affine& m, const Color& tint) {
-    // Left out when its box lies wholly off screen (or absurdly far beyond it).
-    SpriteBounds b = sp.Bounds();
+  // False when the box lies wholly off the target (or absurdly far beyond it).
+  bool OnScreen(const SpriteBounds& b, const Affine& m) const {
     SDL_FPoint c[4] = {m(b.min), m({b.max.x, b.min.y}), m(b.max), m({b.min.x, b.max.y})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (auto& p : c) {
       x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
-    if (x1 < 0 || y1 < 0 || x0 > float(W) || y0 > float(H) || !std::isfinite(x0 + x1 + y0 + y1)) return;
-    if (x0 < -kFarPixels || y0 < -kFarPixels || x1 > float(W) + kFarPixels || y1 > float(H) + kFarPixels) return;
+    if (x1 < 0 || y1 < 0 || x0 > float(W) || y0 > float(H) || !std::isfinite(x0 + x1 + y0 + y1)) return false;
+    return !(x0 < -kFarPixels || y0 < -kFarPixels || x1 > float(W) + kFarPixels || y1 > float(H) + kFarPixels);
+  }
+  void DrawSprite(const Sprite& sp, const Affine& m, const Color& tint, bool cull = true) {
+    if (cull && !OnScreen(sp.Bounds(), m)) return;
     for (const SpriteShape& s : sp.shapes) {
       // A shape of sizes that are not numbers leaves the sprite's box empty, so it is caught here.
       if (!Finite(s.center) || !Finite(s.size) || !Finite(s.rotation) || !Finite(s.cornerRadius)) continue;
@@ -545,7 +777,7 @@ struct Renderer2D::Impl {
     m.d = -rc.height / bs.y;
     m.tx = rc.x - b.min.x * m.a;
     m.ty = float(H) - rc.y - b.min.y * m.d;
-    DrawSprite(*cmd.sprite, m, cmd.color);
+    PlacedSprite(cmd.sprite, m, cmd.color);
   }
   void SpriteCmd(const DrawList::Command& cmd) {
     float f = cmd.fillAmount;
@@ -586,7 +818,7 @@ struct Renderer2D::Impl {
   }
 };
 
-Renderer2D::Renderer2D(SDL_Renderer* target) : impl_(std::make_unique<Impl>(target)) {}
+Renderer2D::Renderer2D(SDL_Renderer* target, SDL_Surface* pixels) : impl_(std::make_unique<Impl>(target, pixels)) {}
 Renderer2D::~Renderer2D() = default;
 
 void Renderer2D::DrawFrame(int width, int height) {
@@ -613,17 +845,21 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
   Impl& m = *impl_;
   m.W = width;
   m.H = height;
+  // Rising sortingOrder, then the order the objects were made in (and their renderers).
   struct Item {
     const SpriteRenderer* r;
     int order;
+    uint64_t object, self;
+    bool operator<(const Item& o) const {
+      return order != o.order ? order < o.order : object != o.object ? object < o.object : self < o.self;
+    }
   };
   std::vector<Item> items;
-  for (auto& o : Engine::Get().objects()) {
-    if (!engine_detail::Alive(*o, false)) continue;
-    for (const SpriteRenderer* s : o->GetComponents<SpriteRenderer>())
-      if (s->visible()) items.push_back({s, s->sortingOrder});
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+  items.reserve(SpriteRenderer::Live().size());
+  for (const SpriteRenderer* s : SpriteRenderer::Live())
+    if (s->visible() && !s->gameObject().destroying())
+      items.push_back({s, s->sortingOrder, s->gameObject().instanceId(), s->instanceId()});
+  std::sort(items.begin(), items.end());
 
   Vector3 eye = camera.transform().position();
   // As Camera::pixelsPerUnit, for this target's height (a size that is not a number counts as tiny).
@@ -639,7 +875,7 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
     a.d = -ppu * w.m[5] * fy;
     a.tx = (w.m[12] - eye.x) * ppu + float(width) * 0.5f;
     a.ty = float(height) * 0.5f - (w.m[13] - eye.y) * ppu;
-    m.DrawSprite(sp, a, it.r->color);
+    m.PlacedSprite(it.r->sprite, a, it.r->color);
   }
   m.Flush();
 }

@@ -4,19 +4,23 @@
 //
 // A frame: the main camera's background, every visible SpriteRenderer (rising sortingOrder, then
 // creation order; flip, tint, and the rotation and scale of the transform's world matrix), then
-// the screen overlays (see DrawList.h). Shapes are tessellated into triangles each frame; emoji
-// and text become cached textures (Noto Color Emoji, DejaVu Sans). The fonts stay open until the
+// the screen overlays (see DrawList.h). Shapes are tessellated into triangles; emoji and text
+// become cached textures, and so does an opaque sprite shown at one size for more than
+// a frame (then copied, not tessellated). Sprites wholly off the target are left out. Emoji (Noto Color Emoji, DejaVu Sans). The fonts stay open until the
 // program ends (their start of the font library is counted apart from anyone else's).
 #include <cstdint>
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 class Camera;
 class DrawList;
 
 class Renderer2D {
  public:
-  explicit Renderer2D(SDL_Renderer* target);  // not owned; it must outlive this renderer
+  // Not owned; they must outlive this renderer. `pixels`: the surface a software renderer draws
+  // into, when it is one; opaque sprites are then copied straight into it, row by row.
+  explicit Renderer2D(SDL_Renderer* target, SDL_Surface* pixels = nullptr);
   ~Renderer2D();
   Renderer2D(const Renderer2D&) = delete;
   Renderer2D& operator=(const Renderer2D&) = delete;

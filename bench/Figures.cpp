@@ -1,0 +1,76 @@
+#include "Figures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+
+#include "engine/storage/Prefs.h"
+
+namespace figures {
+namespace {
+std::map<std::string, std::vector<double>>& All() {
+  static std::map<std::string, std::vector<double>> all;
+  return all;
+}
+}  // namespace
+
+void Note(const std::string& name, double seconds) { All()[name].push_back(seconds); }
+
+double Mean(const std::string& name) {
+  auto it = All().find(name);
+  if (it == All().end() || it->second.empty()) return 0;
+  return std::accumulate(it->second.begin(), it->second.end(), 0.0) / double(it->second.size());
+}
+
+double Max(const std::string& name) {
+  auto it = All().find(name);
+  if (it == All().end() || it->second.empty()) return 0;
+  return *std::max_element(it->second.begin(), it->second.end());
+}
+
+void PrintTargets() {
+  struct Row {
+    const char* what;
+    double value, target;
+    const char* unit;
+  };
+  auto ratio = [](const char* a, const char* b) { return Mean(b) > 0 ? Mean(a) / Mean(b) : 0; };
+  const Row rows[] = {
+      {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 8, "x"},
+      {"big world's worst frame (every animal drops)", Max("frame") * 1e3, 16.7, "ms"},
+      {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
+      {"big world drawn offscreen, 540 x 960", Mean("draw") * 1e3, 4, "ms"},
+      {"start to first frame / bare program, default", ratio("start default", "start bare"), 2, "x"},
+      {"start to first frame / bare program, big world", ratio("start big", "start bare"), 2, "x"},
+      {"exit of the big world", Mean("exit") * 1e3, 50, "ms"},
+  };
+  std::printf("\n%-50s %10s %10s\n", "target", "figure", "at most");
+  for (const Row& r : rows) {
+    if (r.value == 0) {
+      std::printf("%-50s %10s %8.1f %s\n", r.what, "not run", r.target, r.unit);
+      continue;
+    }
+    std::printf("%-50s %8.2f %s %8.1f %s %s\n", r.what, r.value, r.unit, r.target, r.unit,
+                r.value <= r.target ? "met" : "MISSED");
+  }
+}
+}  // namespace figures
+
+AnimalSaveData BigWorld(int animals, int coins) {
+  AnimalSaveData doc;
+  for (int i = 0; i < animals; ++i)
+    doc.animals.push_back({i, i % 6, {float(i % 10) * 1.4f - 6.f, float(i / 10) * 1.4f - 6.f, 0}, false, "", ""});
+  for (int i = 0; i < coins; ++i)
+    doc.coins->push_back({i + 1, {float(i % 100) * 0.14f - 7.f, float(i / 100) * 0.28f - 7.f, 0}, 0, false});
+  return doc;
+}
+
+void WriteBigWorldStore(const std::string& folder, int animals, int coins) {
+  Prefs::Open(folder + "/prefs.db");
+  Prefs::SetString("ANIMAL_JSON", WriteAnimalDocument(BigWorld(animals, coins)));
+  Prefs::SetInt("first_time_reward", 1);
+  Prefs::SetInt("TutorialShown", 1);
+  Prefs::Save();
+  Prefs::Close();
+}

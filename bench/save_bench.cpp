@@ -1,0 +1,85 @@
+// Saving an animal document of 10,000 coins, a real change every time, against writing the same
+// bytes to a file with the same durability: the yardstick syncs as often as the store did.
+// Syncs are counted where SQLite makes them, at the C library.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "Figures.h"
+#include "Scripts/AnimalPrefabController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Prefs.h"
+#include "support/Run.h"
+
+namespace {
+std::atomic<long> syncs{0};
+double syncsPerSave = -1;  // as the store did in the last SaveDocument run
+constexpr int kSavedCoins = 10000;
+}  // namespace
+
+// Every sync of the process passes here (the store's library resolves them to the program's).
+extern "C" int fsync(int fd) {
+  ++syncs;
+  return int(syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+  ++syncs;
+  return int(syscall(SYS_fdatasync, fd));
+}
+
+namespace {
+
+void SaveDocument(benchmark::State& state) {
+  Log::SetStderr(false);
+  TempDir dir;
+  Prefs::Open(dir.path + "/prefs.db");
+  auto* roster = SceneObject::Create("Roster")->AddComponent<AnimalPrefabController>();
+  roster->saveData = BigWorld(10, kSavedCoins);
+  roster->SaveToJSON();
+  size_t pick = 0;
+  const long before = syncs;
+  for (auto _ : state) {
+    // A real change every time, somewhere along the list: a coin collected or put back.
+    CoinPopupData& coin = (*roster->saveData.coins)[(pick += 3943) % kSavedCoins];
+    coin.collected = !coin.collected;
+    figures::Clock clock;
+    roster->SaveToJSON();
+    figures::Note("save", clock.Seconds());
+  }
+  syncsPerSave = double(syncs - before) / double(state.iterations());
+  state.counters["syncs/save"] = syncsPerSave;
+  Engine::Reset();
+  Prefs::Close();
+  Log::SetStderr(true);
+}
+BENCHMARK(SaveDocument)->Unit(benchmark::kMicrosecond);
+
+void WriteSameBytesAlone(benchmark::State& state) {
+  TempDir dir;
+  const std::string bytes = WriteAnimalDocument(BigWorld(10, kSavedCoins));
+  const std::string path = dir.path + "/doc.json";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const double rate = syncsPerSave < 0 ? 1 : syncsPerSave;  // alone, it syncs every write
+  double owed = 0;
+  for (auto _ : state) {
+    figures::Clock clock;
+    bool ok = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    for (owed += rate; ok && owed >= 1; owed -= 1) ok = ::fdatasync(fd) == 0;
+    figures::Note("raw write", clock.Seconds());
+    if (!ok) {
+      state.SkipWithError("write failed");
+      break;
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  state.counters["syncs/write"] = rate;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(WriteSameBytesAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

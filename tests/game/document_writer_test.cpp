@@ -1,0 +1,83 @@
+// The document's writer keeps its last text and rewrites only what changed: whatever the edits,
+// its text is the one a whole write of the same document gives.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "Scripts/AnimalDocumentWriter.h"
+#include "Scripts/AnimalSaveData.h"
+#include "support/AnimalDocs.h"
+
+namespace {
+
+AnimalSaveData Start() {
+  AnimalSaveData d;
+  for (int i = 0; i < 5; ++i) d.animals.push_back(Rec(i, i % 3, {float(i) * 1.5f, -0.25f, 0}, i == 2));
+  for (int i = 0; i < 12; ++i) d.coins->push_back(Coin(i * 7919 - 40000, {0.1f * float(i), 2.0f, 0}, i % 4 == 0));
+  return d;
+}
+
+TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
+  using Edit = std::function<void(AnimalSaveData&)>;
+  struct Step {
+    const char* what;
+    Edit edit;
+  } steps[] = {
+      {"nothing", [](AnimalSaveData&) {}},
+      {"a coin drops", [](AnimalSaveData& d) { d.coins->push_back(Coin(5, {1.125f, -3, 0})); }},
+      {"the first coin is collected", [](AnimalSaveData& d) { (*d.coins)[1].collected = true; }},
+      {"the last coin is collected", [](AnimalSaveData& d) { d.coins->back().collected = true; }},
+      {"a coin's place gets longer digits", [](AnimalSaveData& d) { (*d.coins)[3].position = {0.123456789f, -1e-7f, 3}; }},
+      {"an animal is dropped at a new place",
+       [](AnimalSaveData& d) {
+         d.animals[2].isPicked = false;
+         d.animals[2].position = {-12.3125f, 4.5f, 0};
+       }},
+      {"the first animal gets a voice with awkward bytes",
+       [](AnimalSaveData& d) { d.animals[0].voicePath = "/data/\"quoted\"\\ \xc3\xa9 \xff.wav"; }},
+      {"the voice gets shorter", [](AnimalSaveData& d) { d.animals[0].voicePath = "/v.wav"; }},
+      {"an animal is bought", [](AnimalSaveData& d) { d.animals.push_back(Rec(5, 1, {0, 0, 0}, true)); }},
+      {"an animal and a coin in one save",
+       [](AnimalSaveData& d) {
+         d.animals.push_back(Rec(6, 0, {1, 1, 0}));
+         d.coins->push_back(Coin(INT_MIN, {-1, -1, 0}));
+       }},
+      {"odd values", [](AnimalSaveData& d) {
+         (*d.coins)[0].timer = std::numeric_limits<float>::quiet_NaN();
+         d.animals[4].position.x = std::numeric_limits<float>::infinity();
+       }},
+      {"many changes at once",
+       [](AnimalSaveData& d) {
+         for (auto& c : *d.coins) c.collected = !c.collected;
+       }},
+      {"many coins drop at once",
+       [](AnimalSaveData& d) {
+         for (int i = 0; i < 100; ++i) d.coins->push_back(Coin(i, {float(i), 0, 0}));
+       }},
+      {"the coin list goes", [](AnimalSaveData& d) { d.coins.reset(); }},
+      {"an animal changes with no coin list", [](AnimalSaveData& d) { d.animals[1].prefabIndex = 5; }},
+      {"an animal is bought with no coin list", [](AnimalSaveData& d) { d.animals.push_back(Rec(7, 2, {2, 2, 0})); }},
+      {"the coin list comes back empty", [](AnimalSaveData& d) { d.coins.emplace(); }},
+      {"the first coin of an empty list", [](AnimalSaveData& d) { d.coins->push_back(Coin(1, {0, 0, 0})); }},
+      {"a smaller document replaces it", [](AnimalSaveData& d) { d = Start(); }},
+      {"an empty document", [](AnimalSaveData& d) { d = AnimalSaveData{}; }},
+      {"the first animal of an empty document", [](AnimalSaveData& d) { d.animals.push_back(Rec(0, 0, {0, 0, 0})); }},
+  };
+  AnimalSaveData doc = Start();
+  AnimalDocumentWriter writer;
+  EXPECT_EQ(writer.Write(doc), WriteAnimalDocument(doc));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.edit(doc);
+    const std::string text = writer.Write(doc);
+    EXPECT_EQ(text, WriteAnimalDocument(doc));
+    EXPECT_EQ(writer.Write(doc), text) << "a second write of the same document";
+  }
+  writer.Clear();
+  EXPECT_EQ(writer.Write(doc), WriteAnimalDocument(doc));
+}
+
+}  // namespace
