@@ -7,6 +7,8 @@
 #include "Scripts/Ads/BannerAdz.h"
 #include "Scripts/Ads/CustomMediumBanner.h"
 #include "Scripts/Ads/ShowMediumRectangle.h"
+#include "Scripts/Ads/ShowMenuInterstitial.h"
+#include "Scripts/Ads/Show_Admob_InterstitialAd.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -175,6 +177,33 @@ TEST_F(AdBanners, OfflineTheBannerPlacementAsksForNothing) {
   Application::SetOnline(true);
   Seconds(3.1);
   EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+}
+
+// Both interstitial placements ask for the mediation interstitial each time their panel shows,
+// also several times in a row; without an ad manager they ask nothing.
+TEST_F(AdBanners, EachInterstitialPanelAsksEachTimeItIsShown) {
+  Start();
+  auto* menu = SceneObject::Create("MenuPanel");
+  menu->SetActive(false);
+  menu->AddComponent<ShowMenuInterstitial>();
+  auto* other = SceneObject::Create("OtherPanel");
+  other->SetActive(false);
+  other->AddComponent<Show_Admob_InterstitialAd>();
+  for (int i = 0; i < 3; ++i) {
+    menu->SetActive(true);
+    menu->SetActive(false);
+    other->SetActive(true);
+    other->SetActive(false);
+  }
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 6);
+  EXPECT_EQ(log.Count("[admob] show interstitial"), 0);  // not the second network's
+  Engine::Reset();
+  log.Clear();
+  auto* alone = SceneObject::Create("MenuPanel");
+  alone->AddComponent<ShowMenuInterstitial>();
+  alone->AddComponent<Show_Admob_InterstitialAd>();
+  Frames(2);
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 0);
 }
 
 }  // namespace
