@@ -204,12 +204,21 @@ void BuildMainMenu() {
     panels.push_back(p.root);
   }
 
-  // The loading overlay over everything but the exit panel.
+  // The loading overlay over everything but the exit panel, with a bar that fills while it waits.
   Image* overlay = UiKit::Fill(c, "LoadingOverlay")->AddComponent<Image>();
-  overlay->color = {0.05f, 0.1f, 0.05f, 0.72f};
-  UiKit::Picture(overlay->transform(), "LoadingOverlayChick", "AnimalChick", {0, 60}, {150, 150});
-  UiKit::Label(overlay->transform(), "LoadingOverlayText", "Loading...", {0.5f, 0.5f}, {0, -60}, {400, 60}, 40,
-               kWhite);
+  overlay->color = {0.05f, 0.1f, 0.05f, 0.8f};
+  Transform& ot = overlay->transform();
+  Image* card = UiKit::Panel(ot, "LoadingOverlayCard", {0.5f, 0.5f}, {0, 0}, {400, 360}, Color::white());
+  card->sprite = "ShopPanel";
+  Transform& ct = card->transform();
+  UiKit::Label(ct, "LoadingOverlayText", "Loading...", {0.5f, 1}, {0, -33}, {360, 44}, 30, kInk);
+  UiKit::Picture(ct, "LoadingOverlayChick", "AnimalChick", {0, 0}, {150, 150});
+  UiKit::Picture(ct, "LoadingOverlayBarFrame", "MenuLoadingFrame", {0, -115}, {312, 40});
+  Image* overlayBar = UiKit::Picture(ct, "LoadingOverlayBar", "MenuLoadingFill", {0, -115}, {300, 28});
+  overlayBar->fillMethod = FillMethod::Horizontal;
+  LoadingScreen* filler = overlay->gameObject().AddComponent<LoadingScreen>();
+  filler->fillImage = overlayBar;
+  filler->splashDuration = 3.0f;  // the menu's wait behind the overlay
   overlay->gameObject().SetActive(false);
 
   // The exit panel.

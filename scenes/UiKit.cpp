@@ -71,7 +71,9 @@ Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& 
   dim->color = kDim;
   Image* card = Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, cardSize, Color::white());
   card->sprite = cardSprite;
-  Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {cardSize.x - 40, 60}, 34, kTitleInk);
+  // The title sits in the card's band, which is drawn 1/11 of the card's height below its top.
+  Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -cardSize.y / 11}, {cardSize.x - 40, 60}, 34,
+        kTitleInk);
   return {&dim->gameObject(), &card->transform()};
 }
 
