@@ -4,16 +4,17 @@
 
 #include <string>
 
+#include "Scripts/Ads/BannerAdz.h"
+#include "Scripts/Ads/CustomMediumBanner.h"
 #include "Scripts/LoadingScreen.h"
 #include "Scripts/MainMenuManager.h"
 #include "Scripts/Splash.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Canvas.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
 #include "scenes/ArtMenus.h"
 #include "scenes/ArtRecorder.h"
-#include "scenes/AdsManagerObject.h"
 #include "scenes/ArtShop.h"
 #include "scenes/SceneSound.h"
 #include "scenes/UiKit.h"
@@ -73,7 +74,7 @@ void Scenery(Transform& canvas, const Standing (&group)[N]) {
   r->anchorMin = {0, 0};
   r->anchorMax = {1, 1};
 
-  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -200}, {440, 200}, {0.5f, 1});
+  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -250}, {440, 200}, {0.5f, 1});
   UiKit::Label(sign->transform(), "TitleShadow", "Voice Pets", {0.5f, 0.5f}, {3, 19}, {420, 90}, 64,
                Color{0.4f, 0.22f, 0.08f, 0.8f});
   UiKit::Label(sign->transform(), "Title", "Voice Pets", {0.5f, 0.5f}, {0, 22}, {420, 90}, 64, kWhite);
@@ -164,6 +165,7 @@ void BuildMainMenu() {
 
   // The main panel: the scenery, Play, the three links and the exit button.
   SceneObject* main = UiKit::Fill(c, "MainMenuPanel");
+  main->AddComponent<BannerAdz>();  // the menu shows the banner
   Transform& mt = main->transform();
   Scenery(mt, kMenuGroup);
   FaceButton(mt, "PlayButton", "PLAY", {0.5f, 0}, {0, 255}, {320, 110}, call(&MainMenuManager::OnClickPlayBtn),
@@ -221,10 +223,15 @@ void BuildMainMenu() {
   filler->splashDuration = 3.0f;  // the menu's wait behind the overlay
   overlay->gameObject().SetActive(false);
 
-  // The exit panel.
-  UiKit::Modal exit = UiKit::ModalPanel(c, "ExitPanel", "Leave the Game?", {440, 420});
-  UiKit::Picture(*exit.card, "ExitPicture", "AnimalCat", {0, 40}, {130, 130});
-  UiKit::Label(*exit.card, "ExitText", "Your pets will miss you!", {0.5f, 0.5f}, {0, -50}, {380, 40}, 26, kInk);
+  // The exit panel, tall enough to frame the medium rectangle it shows between its message and
+  // its buttons (the ad sits at the bottom centre of the screen).
+  UiKit::Modal exit = UiKit::ModalPanel(c, "ExitPanel", "Leave the Game?", {460, 760});
+  exit.card->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, 40};
+  UiKit::Picture(*exit.card, "ExitPicture", "AnimalCat", {0, 200}, {120, 120});
+  UiKit::Label(*exit.card, "ExitText", "Your pets will miss you!", {0.5f, 0.5f}, {0, 110}, {380, 40}, 26, kInk);
+  Image* adSlot = UiKit::Panel(*exit.card, "ExitAdSlot", {0.5f, 0.5f}, {0, -80}, {312, 262}, {0, 0, 0, 0.06f});
+  adSlot->raycastTarget = false;
+  exit.root->AddComponent<CustomMediumBanner>();
   FaceButton(*exit.card, "QuitButton", "Quit", {0.5f, 0}, {-95, 65}, {170, 74}, call(&MainMenuManager::Quit), kRed,
              30);
   Ref<SceneObject> exitRoot(exit.root);

@@ -61,6 +61,21 @@ TEST_F(AdBanners, BothBannersLoadAndShowAtTheirPlacesAndTheMediumRectangleWaitsH
   EXPECT_GT(BannerStrip::Centre("MaxBanner2").y, BannerStrip::kBottomBand + 24);
 }
 
+// The adaptive switch (from the fetch; the banner made before it is made again): the first
+// banner is made screen-wide and its show refuses it; the second is untouched, 300 wide, shown.
+TEST_F(AdBanners, AnAdaptiveFirstBannerIsNeverShownByItsShowAndTheSecondIsUntouched) {
+  Ads_Manager& m = Start("{}", R"({"adaptiveBanner": true})");
+  EXPECT_TRUE(m.isBannerShowing);
+  EXPECT_FALSE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner2"));
+  EXPECT_TRUE(log.Contains("[mediation] banner test-banner parameter adaptive_banner = true"));
+  EXPECT_TRUE(log.Contains("[mediation] banner test-banner-2 width 300"));
+  // Only a position reset, which no placement uses, shows it.
+  m.ResetBannerPos(mediation::BannerPosition::BottomCenter);
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_EQ(PositionOf("MaxBanner"), "bottom-center");
+}
+
 // One banner's failure leaves the other banner loaded and on screen.
 TEST_F(AdBanners, EachBannerEventActsOnItsOwnAdUnit) {
   struct Case {
