@@ -534,8 +534,8 @@ void Ads_Manager::AppOpenEnded() {
 }
 
 bool Ads_Manager::AppOpenMayShow() const {
-  // Never over another of the game's full-screen ads, nor over the unanswered consent panel.
-  return !appOpenShowing && !Splash::ConsentPending();
+  // Never over another of the game's full-screen ads, nor over an unanswered consent panel or form.
+  return !appOpenShowing && !Splash::ConsentPending() && !ConsentFormOpen();
 }
 
 void Ads_Manager::ShowAppOpen() {
@@ -1064,9 +1064,13 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
   InitializeAdmob();
 }
 
-bool Ads_Manager::WaitForConsentForm() {
+bool Ads_Manager::ConsentFormOpen() const {
   const GDPRS* form = gameObject().GetComponent<GDPRS>();
-  if (!form || form->answered()) return false;
+  return form && !form->answered();
+}
+
+bool Ads_Manager::WaitForConsentForm() {
+  if (!ConsentFormOpen()) return false;
   admobWaitsForConsent = true;
   return true;
 }

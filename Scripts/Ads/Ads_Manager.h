@@ -301,6 +301,7 @@ class Ads_Manager : public Behaviour {
   // ---- Consent form ----
   // True while the consent form on this object has no answer yet; the start-up then waits.
   bool WaitForConsentForm();
+  bool ConsentFormOpen() const;
   bool admobWaitsForConsent = false;
   std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };
