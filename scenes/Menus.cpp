@@ -23,11 +23,10 @@ namespace {
 constexpr Color kGreen{0.45f, 0.82f, 0.35f, 1}, kBlue{0.45f, 0.72f, 0.98f, 1}, kRed{0.95f, 0.5f, 0.45f, 1};
 constexpr Color kOrange{0.98f, 0.72f, 0.28f, 1}, kWhite{1, 1, 1, 1}, kInk = UiKit::kTitleInk;
 
-// A button with the round-cornered face.
+// A button with a label in the cards' ink.
 Button* FaceButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 pos,
                    Vector2 size, std::function<void()> onClick, Color face, int fontSize = 30) {
   Button* b = UiKit::MakeButton(parent, name, "", anchor, pos, size, std::move(onClick), face);
-  b->GetComponent<Image>()->sprite = "MenuButtonFace";
   if (!label.empty())
     UiKit::Label(b->transform(), name + "Label", label, {0.5f, 0.5f}, {0, 2}, size, fontSize, kInk);
   return b;
@@ -37,7 +36,7 @@ Button* FaceButton(Transform& parent, const std::string& name, const std::string
 Button* IconButton(Transform& parent, const std::string& name, const std::string& icon, const std::string& caption,
                    Vector2 anchor, Vector2 pos, std::function<void()> onClick, Color face) {
   Button* b = UiKit::MakeButton(parent, name, "", anchor, pos, {96, 96}, std::move(onClick), face);
-  b->GetComponent<Image>()->sprite = "MenuRoundFace";
+  b->GetComponent<Image>()->sprite = "RoundButtonFace";
   UiKit::Picture(b->transform(), name + "Icon", icon, {0, 4}, {52, 52});
   UiKit::Label(b->transform(), name + "Caption", caption, {0.5f, 0}, {0, -20}, {150, 30}, 21, kInk);
   return b;
