@@ -72,21 +72,6 @@ void TitleSign() {
                                });
 }
 
-// A round-cornered button face, white so that the button's colour tints it, 300 x 100, with a
-// shadow under it and a shine on its top half.
-void ButtonFace() {
-  ArtKit::Add("MenuButtonFace", {
-                                    S::RoundedRect({0, -4}, {300, 96}, 30, Color{0, 0, 0, 0.25f}),
-                                    S::RoundedRect({0, 4}, {300, 92}, 30, Color::white()),
-                                    S::RoundedRect({0, 24}, {272, 36}, 18, Color{1, 1, 1, 0.35f}),
-                                });
-  ArtKit::Add("MenuRoundFace", {
-                                   S::Circle({0, -4}, 50, Color{0, 0, 0, 0.25f}),
-                                   S::Circle({0, 4}, 50, Color::white()),
-                                   S::Ellipse({0, 26}, {34, 16}, Color{1, 1, 1, 0.35f}),
-                               });
-}
-
 // The strip at the bottom of the menu that holds the link buttons, 540 x 160.
 void MenuBar() {
   ArtKit::Add("MenuBar", {S::RoundedRect({0, 0}, {540, 160}, 40, {0.55f, 0.33f, 0.16f}),
@@ -119,7 +104,6 @@ void RegisterMenuArt() {
   if (SpriteRegistry::Has("MenuMeadow")) return;
   Meadow();
   TitleSign();
-  ButtonFace();
   LoadingBar();
   MenuBar();
   Icons();

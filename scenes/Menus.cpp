@@ -4,16 +4,17 @@
 
 #include <string>
 
+#include "Scripts/Ads/BannerAdz.h"
+#include "Scripts/Ads/CustomMediumBanner.h"
 #include "Scripts/LoadingScreen.h"
 #include "Scripts/MainMenuManager.h"
 #include "Scripts/Splash.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Canvas.h"
+#include "scenes/AdsManagerObject.h"
 #include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
 #include "scenes/ArtMenus.h"
 #include "scenes/ArtRecorder.h"
-#include "scenes/AdsManagerObject.h"
 #include "scenes/ArtShop.h"
 #include "scenes/SceneSound.h"
 #include "scenes/UiKit.h"
@@ -22,11 +23,10 @@ namespace {
 constexpr Color kGreen{0.45f, 0.82f, 0.35f, 1}, kBlue{0.45f, 0.72f, 0.98f, 1}, kRed{0.95f, 0.5f, 0.45f, 1};
 constexpr Color kOrange{0.98f, 0.72f, 0.28f, 1}, kWhite{1, 1, 1, 1}, kInk = UiKit::kTitleInk;
 
-// A button with the round-cornered face.
+// A button with a label in the cards' ink.
 Button* FaceButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 pos,
                    Vector2 size, std::function<void()> onClick, Color face, int fontSize = 30) {
   Button* b = UiKit::MakeButton(parent, name, "", anchor, pos, size, std::move(onClick), face);
-  b->GetComponent<Image>()->sprite = "MenuButtonFace";
   if (!label.empty())
     UiKit::Label(b->transform(), name + "Label", label, {0.5f, 0.5f}, {0, 2}, size, fontSize, kInk);
   return b;
@@ -36,7 +36,7 @@ Button* FaceButton(Transform& parent, const std::string& name, const std::string
 Button* IconButton(Transform& parent, const std::string& name, const std::string& icon, const std::string& caption,
                    Vector2 anchor, Vector2 pos, std::function<void()> onClick, Color face) {
   Button* b = UiKit::MakeButton(parent, name, "", anchor, pos, {96, 96}, std::move(onClick), face);
-  b->GetComponent<Image>()->sprite = "MenuRoundFace";
+  b->GetComponent<Image>()->sprite = "RoundButtonFace";
   UiKit::Picture(b->transform(), name + "Icon", icon, {0, 4}, {52, 52});
   UiKit::Label(b->transform(), name + "Caption", caption, {0.5f, 0}, {0, -20}, {150, 30}, 21, kInk);
   return b;
@@ -73,7 +73,7 @@ void Scenery(Transform& canvas, const Standing (&group)[N]) {
   r->anchorMin = {0, 0};
   r->anchorMax = {1, 1};
 
-  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -200}, {440, 200}, {0.5f, 1});
+  Image* sign = UiKit::Picture(canvas, "TitleSign", "MenuTitleSign", {0, -250}, {440, 200}, {0.5f, 1});
   UiKit::Label(sign->transform(), "TitleShadow", "Voice Pets", {0.5f, 0.5f}, {3, 19}, {420, 90}, 64,
                Color{0.4f, 0.22f, 0.08f, 0.8f});
   UiKit::Label(sign->transform(), "Title", "Voice Pets", {0.5f, 0.5f}, {0, 22}, {420, 90}, 64, kWhite);
@@ -164,6 +164,7 @@ void BuildMainMenu() {
 
   // The main panel: the scenery, Play, the three links and the exit button.
   SceneObject* main = UiKit::Fill(c, "MainMenuPanel");
+  main->AddComponent<BannerAdz>();  // the menu shows the banner
   Transform& mt = main->transform();
   Scenery(mt, kMenuGroup);
   FaceButton(mt, "PlayButton", "PLAY", {0.5f, 0}, {0, 255}, {320, 110}, call(&MainMenuManager::OnClickPlayBtn),
@@ -204,18 +205,32 @@ void BuildMainMenu() {
     panels.push_back(p.root);
   }
 
-  // The loading overlay over everything but the exit panel.
+  // The loading overlay over everything but the exit panel, with a bar that fills while it waits.
   Image* overlay = UiKit::Fill(c, "LoadingOverlay")->AddComponent<Image>();
-  overlay->color = {0.05f, 0.1f, 0.05f, 0.72f};
-  UiKit::Picture(overlay->transform(), "LoadingOverlayChick", "AnimalChick", {0, 60}, {150, 150});
-  UiKit::Label(overlay->transform(), "LoadingOverlayText", "Loading...", {0.5f, 0.5f}, {0, -60}, {400, 60}, 40,
-               kWhite);
+  overlay->color = {0.05f, 0.1f, 0.05f, 0.8f};
+  Transform& ot = overlay->transform();
+  Image* card = UiKit::Panel(ot, "LoadingOverlayCard", {0.5f, 0.5f}, {0, 0}, {400, 360}, Color::white());
+  card->sprite = "ShopPanel";
+  Transform& ct = card->transform();
+  UiKit::Label(ct, "LoadingOverlayText", "Loading...", {0.5f, 1}, {0, -33}, {360, 44}, 30, kInk);
+  UiKit::Picture(ct, "LoadingOverlayChick", "AnimalChick", {0, 0}, {150, 150});
+  UiKit::Picture(ct, "LoadingOverlayBarFrame", "MenuLoadingFrame", {0, -115}, {312, 40});
+  Image* overlayBar = UiKit::Picture(ct, "LoadingOverlayBar", "MenuLoadingFill", {0, -115}, {300, 28});
+  overlayBar->fillMethod = FillMethod::Horizontal;
+  LoadingScreen* filler = overlay->gameObject().AddComponent<LoadingScreen>();
+  filler->fillImage = overlayBar;
+  filler->splashDuration = 3.0f;  // the menu's wait behind the overlay
   overlay->gameObject().SetActive(false);
 
-  // The exit panel.
-  UiKit::Modal exit = UiKit::ModalPanel(c, "ExitPanel", "Leave the Game?", {440, 420});
-  UiKit::Picture(*exit.card, "ExitPicture", "AnimalCat", {0, 40}, {130, 130});
-  UiKit::Label(*exit.card, "ExitText", "Your pets will miss you!", {0.5f, 0.5f}, {0, -50}, {380, 40}, 26, kInk);
+  // The exit panel, tall enough to frame the medium rectangle it shows between its message and
+  // its buttons (the ad sits at the bottom centre of the screen).
+  UiKit::Modal exit = UiKit::ModalPanel(c, "ExitPanel", "Leave the Game?", {460, 760});
+  exit.card->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, 40};
+  UiKit::Picture(*exit.card, "ExitPicture", "AnimalCat", {0, 200}, {120, 120});
+  UiKit::Label(*exit.card, "ExitText", "Your pets will miss you!", {0.5f, 0.5f}, {0, 110}, {380, 40}, 26, kInk);
+  Image* adSlot = UiKit::Panel(*exit.card, "ExitAdSlot", {0.5f, 0.5f}, {0, -80}, {312, 262}, {0, 0, 0, 0.06f});
+  adSlot->raycastTarget = false;
+  exit.root->AddComponent<CustomMediumBanner>();
   FaceButton(*exit.card, "QuitButton", "Quit", {0.5f, 0}, {-95, 65}, {170, 74}, call(&MainMenuManager::Quit), kRed,
              30);
   Ref<SceneObject> exitRoot(exit.root);

@@ -1,6 +1,7 @@
 #include "scenes/UiKit.h"
 
 #include "engine/ui/Canvas.h"
+#include "scenes/ArtKit.h"
 
 namespace UiKit {
 
@@ -55,10 +56,32 @@ Text* Label(Transform& parent, const std::string& name, const std::string& text,
   return t;
 }
 
+namespace {
+// Button faces, white so that the button's colour tints them, with a shadow under them and a shine
+// on their top half: a round-cornered one, 300 x 100, and a round one, 100 x 100.
+void RegisterButtonArt() {
+  if (SpriteRegistry::Has("ButtonFace")) return;
+  using S = SpriteShape;
+  ArtKit::Add("ButtonFace", {
+                                S::RoundedRect({0, -4}, {300, 96}, 30, Color{0, 0, 0, 0.25f}),
+                                S::RoundedRect({0, 4}, {300, 92}, 30, Color::white()),
+                                S::RoundedRect({0, 24}, {272, 36}, 18, Color{1, 1, 1, 0.35f}),
+                            });
+  ArtKit::Add("RoundButtonFace", {
+                                     S::Circle({0, -4}, 50, Color{0, 0, 0, 0.25f}),
+                                     S::Circle({0, 4}, 50, Color::white()),
+                                     S::Ellipse({0, 26}, {34, 16}, Color{1, 1, 1, 0.35f}),
+                                 });
+}
+}  // namespace
+
 Button* MakeButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, Color face) {
+  RegisterButtonArt();
   auto* o = Element(parent, name, anchor, pos, size);
-  o->AddComponent<Image>()->color = face;
+  Image* img = o->AddComponent<Image>();
+  img->color = face;
+  img->sprite = "ButtonFace";
   auto* b = o->AddComponent<Button>();
   if (onClick) b->onClick.AddListener(std::move(onClick));
   if (!label.empty()) Label(o->transform(), name + "Label", label, {0.5f, 0.5f}, {0, 0}, size, 26);
@@ -71,7 +94,9 @@ Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& 
   dim->color = kDim;
   Image* card = Panel(dim->transform(), name + "Card", {0.5f, 0.5f}, {0, 0}, cardSize, Color::white());
   card->sprite = cardSprite;
-  Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -45}, {cardSize.x - 40, 60}, 34, kTitleInk);
+  // The title sits in the card's band, which is drawn 1/11 of the card's height below its top.
+  Label(card->transform(), name + "Title", title, {0.5f, 1}, {0, -cardSize.y / 11}, {cardSize.x - 40, 60}, 34,
+        kTitleInk);
   return {&dim->gameObject(), &card->transform()};
 }
 

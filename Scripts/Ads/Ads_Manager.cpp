@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
 #include "engine/storage/Prefs.h"
+#include "services/admob/BannerView.h"
 #include "services/admob/FullScreenAd.h"
 #include "services/analytics/Analytics.h"
 #include "services/attribution/Attribution.h"
@@ -533,8 +534,8 @@ void Ads_Manager::AppOpenEnded() {
 }
 
 bool Ads_Manager::AppOpenMayShow() const {
-  // Never over another of the game's full-screen ads, nor over the unanswered consent panel.
-  return !appOpenShowing && !Splash::ConsentPending();
+  // Never over another of the game's full-screen ads, nor over an unanswered consent panel or form.
+  return !appOpenShowing && !Splash::ConsentPending() && !ConsentFormOpen();
 }
 
 void Ads_Manager::ShowAppOpen() {
@@ -681,7 +682,9 @@ void Ads_Manager::MediationAdapterConsent(const std::string& AdapterClassname) {
 
 admob::AdRequest Ads_Manager::CreateAdRequest() const {
   admob::AdRequest request;
-  request.nonPersonalizedAds = !consentGiven;  // without the player's consent, no personalised ads
+  // Without the player's consent, no personalised ads: the network's own consent form has the
+  // last word on its requests.
+  request.nonPersonalizedAds = !consentForm.value_or(consentGiven);
   return request;
 }
 
@@ -689,11 +692,106 @@ admob::AdRequest Ads_Manager::CreateAdRequest() const {
 // AdMob banner
 // ============================================================================================
 
-void Ads_Manager::LoadAdmobSmallBanner() {}
-void Ads_Manager::LoadAdmobBannerAd(const std::string&) {}
-void Ads_Manager::ShowAdmobSmallBanner(BannerPos) {}
-void Ads_Manager::ShowAdmobSmallBanner() {}
-void Ads_Manager::HideAdmobSmallBanner() {}
+namespace {
+// A banner request the SDK never answers gives up after this long (real time).
+constexpr double kAdmobBannerTimeout = 30;
+// "LABEL (currency: USD, value: 1500" (the interstitial's section has it).
+std::string PaidLine(const char* label, const admob::AdValue& value);
+}  // namespace
+
+void Ads_Manager::LoadAdmobSmallBanner() {
+  if (isAdmobInitialized && !isSmallBannerLoaded && smallBannerStatus != AdLoadingStatus::Loading &&
+      adsStatus == AdType::Ads) {
+    if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion)) return;
+    Log::Info("VQ >> Admob:smallBanner:LoadRequest");
+    smallBannerStatus = AdLoadingStatus::Loading;
+    LoadAdmobBannerAd(ADMOB_ID.ADMOB_BANNER_AD_ID);
+    return;
+  }
+  Log::Info("VQ >> Admob:smallBanner: No Request Generated");
+}
+
+void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
+  if (banner) DestroyBannerAd();
+  banner = std::make_shared<admob::BannerView>(ID, bannerSize.value_or(admob::AdSize::Banner()), AdmobBannerPos);
+  banner->OnBannerAdLoaded.Add(this, OnMainThread([](Ads_Manager& m) {
+    Log::Info("VQ >> Admob:smallBanner:Loaded.");
+    isSmallBannerLoaded = true;
+    smallBannerStatus = AdLoadingStatus::Loaded;
+    m.ShowLoadedAdmobBanner();
+  }));
+  banner->OnBannerAdLoadFailed.Add(this, OnMainThread([](Ads_Manager&, const admob::LoadAdError& e) {
+    Log::Info("VQ >> Admob:smallBanner:NoInventory :: " + services::StripControl(e.GetMessage()));
+    isSmallBannerLoaded = false;
+    smallBannerStatus = AdLoadingStatus::NoInventory;
+  }));
+  banner->OnAdImpressionRecorded.Add(this, OnMainThread([](Ads_Manager&) {
+    Log::Info("VQ >> Admob:smallBanner:Displayed");
+    Log::Info("VQ >> Admob:smallBanner:Displayed recorded an impression");
+  }));
+  banner->OnAdClicked.Add(this, OnMainThread([](Ads_Manager&) {
+    Log::Info("VQ >> Admob:smallBanner : Click.");
+    OppenApp_Not_Shown = true;  // the click takes the player away: coming back shows no app-open ad
+  }));
+  banner->OnAdFullScreenContentOpened.Add(
+      this, OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob:smallBanner : Opening."); }));
+  banner->OnAdFullScreenContentClosed.Add(
+      this, OnMainThread([](Ads_Manager&) { Log::Info("VQ >> Admob:smallBanner : Closed."); }));
+  banner->OnAdPaid.Add(this, OnMainThread([](Ads_Manager&, const admob::AdValue& v) {
+    Log::Info(PaidLine("Banner ad received a paid event.", v));
+  }));
+  banner->LoadAd(CreateAdRequest());
+  // The view stays off the screen until its ad has loaded; with isShowBanner on it shows then.
+  admobBannerWanted = isShowBanner;
+  StartRoutine(AdmobBannerTimeout(++admobBannerLoad));
+}
+
+void Ads_Manager::ShowLoadedAdmobBanner() {
+  if (!banner || !isSmallBannerLoaded || !admobBannerWanted) return;
+  banner->Show();
+  banner->SetPosition(AdmobBannerPos);
+}
+
+Routine Ads_Manager::AdmobBannerTimeout(uint64_t load) {
+  co_await RealSeconds{kAdmobBannerTimeout};
+  if (load != admobBannerLoad || smallBannerStatus != AdLoadingStatus::Loading) co_return;
+  isSmallBannerLoaded = false;
+  smallBannerStatus = AdLoadingStatus::NoInventory;
+  Log::Info("VQ >> Admob:smallBanner:NoInventory :: no answer in time");
+}
+
+void Ads_Manager::ShowAdmobSmallBanner(BannerPos position) {
+  if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus == AdType::NoAds) return;
+  if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion)) return;
+  SetBannerPos(position);
+  ShowAdmobSmallBanner();
+}
+
+void Ads_Manager::ShowAdmobSmallBanner() {
+  if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus == AdType::NoAds) return;
+  if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion)) return;
+  Log::Info("VQ >> Admob:smallBanner:ShowCall");
+  admobBannerWanted = true;  // shown now if loaded, else as soon as it has loaded
+  if (banner) {
+    Log::Info("VQ >> Admob:smallBanner:Hide Previous");
+    banner->Hide();
+    Log::Info("VQ >> Admob:smallBanner:WillDisplay");
+    banner->SetPosition(AdmobBannerPos);
+    ShowLoadedAdmobBanner();
+  } else {
+    Log::Info("VQ >> Admob:smallBanner: No Ad Loaded");
+    LoadAdmobSmallBanner();
+    admobBannerWanted = true;
+  }
+}
+
+void Ads_Manager::HideAdmobSmallBanner() {
+  if (!banner) return;
+  Log::Info("VQ >> Admob:smallBanner:Hide");
+  admobBannerWanted = false;
+  banner->Hide();
+}
+
 bool Ads_Manager::IsBannerAdAvailable() const { return banner != nullptr; }
 bool Ads_Manager::IsAdmobSmallBannerReady() const { return isSmallBannerLoaded; }
 
@@ -959,15 +1057,20 @@ void Ads_Manager::DestroyAppOpenAd2() { DestroySlot(Slot(2)); }
 // ============================================================================================
 
 void Ads_Manager::ConsentFlowEnded(bool consent) {
+  consentForm = consent;
   SetUserConsent(consent);
   if (!admobWaitsForConsent) return;
   admobWaitsForConsent = false;
   InitializeAdmob();
 }
 
-bool Ads_Manager::WaitForConsentForm() {
+bool Ads_Manager::ConsentFormOpen() const {
   const GDPRS* form = gameObject().GetComponent<GDPRS>();
-  if (!form || form->answered()) return false;
+  return form && !form->answered();
+}
+
+bool Ads_Manager::WaitForConsentForm() {
+  if (!ConsentFormOpen()) return false;
   admobWaitsForConsent = true;
   return true;
 }

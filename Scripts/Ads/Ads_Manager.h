@@ -246,9 +246,9 @@ class Ads_Manager : public Behaviour {
                                    const mediation::AdInfo& adInfo);
   // An app-open ad of either network is on screen (from its show until it closes or fails):
   // one full-screen ad at a time, and the return of focus from it shows no other.
-  static inline bool appOpenShowing = false;
+  bool appOpenShowing = false;
   // The run's first app-open ad was shown: the first open shows one ad, not one per slot.
-  static inline bool firstOpenAdShown = false;
+  bool firstOpenAdShown = false;
   bool focusLostToOwnAd = false;
   bool AppOpenMayShow() const;
   void AppOpenEnded();
@@ -275,6 +275,10 @@ class Ads_Manager : public Behaviour {
   bool admobStartRequested = false;  // start-up is asked for once a run
 
   // ---- AdMob banner ----
+  void ShowLoadedAdmobBanner();
+  Routine AdmobBannerTimeout(uint64_t load);
+  bool admobBannerWanted = false;  // the banner is to be on screen once its ad has loaded
+  uint64_t admobBannerLoad = 0;    // the latest request
 
   // ---- AdMob interstitial ----
   void OnAdmobInterstitialLoaded(uint64_t load, std::shared_ptr<admob::InterstitialAd> ad,
@@ -297,5 +301,7 @@ class Ads_Manager : public Behaviour {
   // ---- Consent form ----
   // True while the consent form on this object has no answer yet; the start-up then waits.
   bool WaitForConsentForm();
+  bool ConsentFormOpen() const;
   bool admobWaitsForConsent = false;
+  std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };

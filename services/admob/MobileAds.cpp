@@ -47,8 +47,10 @@ struct ResetWithWorld : EngineSystem {
 };
 
 services::ServiceLog& Log() {
+  // Both live for the whole process, like the engine's systems.
   static services::ServiceLog* log = [] {
-    Engine::Get().AddSystem(new ResetWithWorld);  // lives for the whole process, like the engine's systems
+    static ResetWithWorld* resetter = new ResetWithWorld;
+    Engine::Get().AddSystem(resetter);
     return new services::ServiceLog("[admob]");
   }();
   return *log;

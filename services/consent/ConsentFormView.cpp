@@ -11,7 +11,7 @@
 namespace consent::ConsentFormView {
 namespace {
 
-constexpr int kSortingOrder = 900;  // over the game, under a full-screen test ad
+constexpr int kSortingOrder = 9500;  // over the game and the banners, under a full-screen test ad
 const Color kInk{0.13f, 0.15f, 0.2f};
 const Color kMuted{0.38f, 0.41f, 0.47f};
 const Color kAccent{0.1f, 0.45f, 0.91f};

@@ -177,7 +177,7 @@ void Create(const Kind& k, const std::string& unit, int position, const char* po
   }
   Record().Call("create " + Name(k, unit) + " at " + positionName);
   v.shown = v.filled = v.paid = false;
-  const std::string kindLabel = &k == &kMRec ? "medium rectangle" : "banner";
+  const std::string kindLabel = &k == &kMRec ? "MREC" : "banner";
   services::BannerStrip::Make(v.strip, "Mediation " + kindLabel, &k == &kMRec ? kMRecSize : kBannerSize,
                               PlaceOf(position), [&k, unit] {
                                 View* v = Find(k, unit);

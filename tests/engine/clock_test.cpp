@@ -1,6 +1,9 @@
 // The wall clock: repeatable headless times, moves of the device's clock, local zones, injection.
 #include "engine/device/Clock.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "support/World.h"
 
 using namespace std::chrono;
@@ -53,5 +56,25 @@ TEST_F(ClockTest, AnInjectedSourceStandsInAndMovesStillApply) {
   EXPECT_EQ(Clock::UtcNow(), now + seconds{1});
   Clock::Inject(nullptr);
   Clock::Move(-1);
+  EXPECT_EQ(Clock::UtcNow(), Clock::FixedStart());
+}
+
+TEST_F(ClockTest, TheWindowReadsTheSystemClock) {
+  Clock::UseSystemClock();
+  const auto system = time_point_cast<microseconds>(system_clock::now());
+  EXPECT_LT(std::fabs(Clock::SecondsBetween(Clock::UtcNow(), system)), 5.0);
+  // Local time is UTC moved by the system's zone (a POSIX zone 5:30 east of UTC here).
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "XYZ-5:30", 1);
+  tzset();
+  EXPECT_NEAR(Clock::SecondsBetween(Clock::LocalNow(), LocalTime{Clock::UtcNow().time_since_epoch()}), 5.5 * 3600, 1.0);
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  Clock::UseFixedStart();
   EXPECT_EQ(Clock::UtcNow(), Clock::FixedStart());
 }

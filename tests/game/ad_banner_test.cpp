@@ -7,6 +7,8 @@
 #include "Scripts/Ads/BannerAdz.h"
 #include "Scripts/Ads/CustomMediumBanner.h"
 #include "Scripts/Ads/ShowMediumRectangle.h"
+#include "Scripts/Ads/ShowMenuInterstitial.h"
+#include "Scripts/Ads/Show_Admob_InterstitialAd.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -59,6 +61,21 @@ TEST_F(AdBanners, BothBannersLoadAndShowAtTheirPlacesAndTheMediumRectangleWaitsH
   // Clear of the coin label's row at the top and of the controls at the bottom.
   EXPECT_LT(BannerStrip::Centre("MaxBanner").y, 960 - BannerStrip::kTopBand - 24);
   EXPECT_GT(BannerStrip::Centre("MaxBanner2").y, BannerStrip::kBottomBand + 24);
+}
+
+// The adaptive switch (from the fetch; the banner made before it is made again): the first
+// banner is made screen-wide and its show refuses it; the second is untouched, 300 wide, shown.
+TEST_F(AdBanners, AnAdaptiveFirstBannerIsNeverShownByItsShowAndTheSecondIsUntouched) {
+  Ads_Manager& m = Start("{}", R"({"adaptiveBanner": true})");
+  EXPECT_TRUE(m.isBannerShowing);
+  EXPECT_FALSE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner2"));
+  EXPECT_TRUE(log.Contains("[mediation] banner test-banner parameter adaptive_banner = true"));
+  EXPECT_TRUE(log.Contains("[mediation] banner test-banner-2 width 300"));
+  // Only a position reset, which no placement uses, shows it.
+  m.ResetBannerPos(mediation::BannerPosition::BottomCenter);
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_EQ(PositionOf("MaxBanner"), "bottom-center");
 }
 
 // One banner's failure leaves the other banner loaded and on screen.
@@ -160,6 +177,33 @@ TEST_F(AdBanners, OfflineTheBannerPlacementAsksForNothing) {
   Application::SetOnline(true);
   Seconds(3.1);
   EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+}
+
+// Both interstitial placements ask for the mediation interstitial each time their panel shows,
+// also several times in a row; without an ad manager they ask nothing.
+TEST_F(AdBanners, EachInterstitialPanelAsksEachTimeItIsShown) {
+  Start();
+  auto* menu = SceneObject::Create("MenuPanel");
+  menu->SetActive(false);
+  menu->AddComponent<ShowMenuInterstitial>();
+  auto* other = SceneObject::Create("OtherPanel");
+  other->SetActive(false);
+  other->AddComponent<Show_Admob_InterstitialAd>();
+  for (int i = 0; i < 3; ++i) {
+    menu->SetActive(true);
+    menu->SetActive(false);
+    other->SetActive(true);
+    other->SetActive(false);
+  }
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 6);
+  EXPECT_EQ(log.Count("[admob] show interstitial"), 0);  // not the second network's
+  Engine::Reset();
+  log.Clear();
+  auto* alone = SceneObject::Create("MenuPanel");
+  alone->AddComponent<ShowMenuInterstitial>();
+  alone->AddComponent<Show_Admob_InterstitialAd>();
+  Frames(2);
+  EXPECT_EQ(log.Count("Inters AppLovin Show Call"), 0);
 }
 
 }  // namespace

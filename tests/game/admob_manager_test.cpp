@@ -14,55 +14,11 @@
 #include "services/core/Plan.h"
 #include "services/core/TestAd.h"
 #include "services/mediation/Mediation.h"
-#include "support/World.h"
+#include "support/AdmobWorld.h"
 
 namespace {
 
 constexpr const char* kOwn = "com.google.android.gms.ads.MobileAds";
-
-class AdmobManager : public MemoryStoreTest {
- protected:
-  void SetUp() override {
-    MemoryStoreTest::SetUp();
-    Application::ResetForTests();
-    Application::SetSystemMemorySize(4096);
-    services::Plan::Get().Clear();
-    Ads_Manager::iAdStatus = AdLoadingStatus::NotLoaded;
-    Ads_Manager::OppenApp_Not_Shown = false;
-  }
-  void TearDown() override {
-    if (services::TestAd::IsShowing()) services::TestAd::Close();
-    services::Plan::Get().Clear();
-    Application::ResetForTests();
-    MemoryStoreTest::TearDown();
-  }
-  void UsePlan(const std::string& text) {
-    std::string err;
-    ASSERT_TRUE(services::Plan::Get().LoadText(text, &err)) << err;
-  }
-  // The persistent object with every remote switch of the second network on; the holder does
-  // not fetch, so the test sets what the fetch would.
-  Ads_Manager* Build() {
-    Engine::Get().BeginBuild();
-    SceneObject* o = BuildAdsManager();
-    remote = o->GetComponent<RemoteConfigurationSetting>();
-    remote->SetEnabled(false);
-    Engine::Get().EndBuild();
-    remote->adInitializattion = remote->isadmobintersital = remote->interstitialad = true;
-    ads = o->GetComponent<Ads_Manager>();
-    // The consent form's flow answers first (no form outside the EEA); the second network waits for it.
-    for (int i = 0; i < 600 && !o->GetComponent<GDPRS>()->answered(); ++i) Frame();
-    return ads;
-  }
-  // Starts the second network as the fetch does, and lets it answer.
-  void StartAdmob(double seconds = 1.1) {
-    ads->LoadAllAds();
-    Seconds(seconds);
-  }
-  LogCapture log;
-  RemoteConfigurationSetting* remote = nullptr;
-  Ads_Manager* ads = nullptr;
-};
 
 TEST_F(AdmobManager, StartUpReportsTheAdaptersAndLoadsTheInterstitialOnceARun) {
   UsePlan(std::string(R"({"admob": {"adapters": [

@@ -50,8 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
              "appopen_test_ad.png"},
         Case{"appopen_interstitial.scn",
              {"--start-scene", "MainMenu", "--remote-config", Scenario("appopen_remote_mediation.json")}},
+        Case{"appopen_banner_click.scn",
+             {"--start-scene", "Gameplay", "--remote-config", Scenario("appopen_remote_mediation.json")}},
         Case{"appopen_admob.scn", {"--start-scene", "Gameplay"}},
         Case{"consent_eea.scn", {"--services", Plan("consent_eea.json")}, "consent_form.png"},
+        Case{"consent_declined.scn", {"--services", Plan("consent_eea.json")}},
         Case{"consent_not_eea.scn", {"--services", Plan("consent_not_eea.json")}},
         Case{"consent_update_error.scn", {"--services", Plan("consent_update_error.json")}, nullptr, 1}),
     [](const ::testing::TestParamInfo<Case>& i) {
