@@ -38,20 +38,21 @@ void PrintTargets() {
   auto ratio = [](const char* a, const char* b) { return Mean(b) > 0 ? Mean(a) / Mean(b) : 0; };
   const Row rows[] = {
       {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 8, "x"},
-      {"big world's worst frame (every animal drops)", Max("frame") * 1e3, 16.7, "ms"},
+      {"big world's worst frame, the restore's two included", Max("frame") * 1e3, 16.7, "ms"},
+      {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
       {"big world drawn offscreen, 540 x 960", Mean("draw") * 1e3, 4, "ms"},
       {"start to first frame / bare program, default", ratio("start default", "start bare"), 2, "x"},
       {"start to first frame / bare program, big world", ratio("start big", "start bare"), 2, "x"},
       {"exit of the big world", Mean("exit") * 1e3, 50, "ms"},
   };
-  std::printf("\n%-50s %10s %10s\n", "target", "figure", "at most");
+  std::printf("\n%-54s %10s %10s\n", "target", "figure", "at most");
   for (const Row& r : rows) {
     if (r.value == 0) {
-      std::printf("%-50s %10s %8.1f %s\n", r.what, "not run", r.target, r.unit);
+      std::printf("%-54s %10s %8.1f %s\n", r.what, "not run", r.target, r.unit);
       continue;
     }
-    std::printf("%-50s %8.2f %s %8.1f %s %s\n", r.what, r.value, r.unit, r.target, r.unit,
+    std::printf("%-54s %8.2f %s %8.1f %s %s\n", r.what, r.value, r.unit, r.target, r.unit,
                 r.value <= r.target ? "met" : "MISSED");
   }
 }

@@ -30,18 +30,20 @@ void GameplayFrame(benchmark::State& state) {
   Random::InitState(1);
   RegisterScenes();
   Engine::Get().LoadSceneNow(2);
+  int frame = 0;
   for (auto _ : state) {
     figures::Clock clock;
     MainThread::WaitForWork();
     Engine::Get().Frame(1.0 / 60);
     figures::Note("frame", clock.Seconds());
+    // The first two frames restore the world: every object is made, then every body and contact.
+    if (++frame > 2) figures::Note("play frame", clock.Seconds());
   }
   Engine::Reset();
   Prefs::Close();
   DataFolder::Reset();
 }
-// The first frame restores the world (a start-up cost, benchmarked on its own below); the 610
-// frames after it hold both rounds of drops.
+// Ten seconds and a frame: both rounds of drops (after 5 and 10 s) fall in it.
 BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond)->Iterations(611);
 
 void Box2DStepAlone(benchmark::State& state) {

@@ -123,16 +123,27 @@ struct Song {
 
 Samples Music(const Song& song) {
   const double beat = 60.0 / song.bpm, bar = 4 * beat;
-  Buffer b(4 * bar, true);
-  for (int i = 0; i < 4; ++i) {
+  // Each bar's notes (its chord, its bass and its eighths of melody) are mixed on a thread of
+  // their own into a loop of the whole length; the four loops are added up.
+  auto barNotes = [&song, beat, bar](int i) {
+    Buffer b(4 * bar, true);
     const double at = i * bar;
     for (int n : song.chords[i]) b.Note(at, bar, n, 0.045f, bar * 0.6, 0.1f);
     const int root = song.chords[i][0] - 12;
     b.Note(at, beat * 1.8, root, 0.2f, beat * 0.7, 0.5f);
     b.Note(at + 2 * beat, beat * 1.8, root, 0.16f, beat * 0.7, 0.5f);
+    for (int k = 8 * i; k < 8 * i + 8; ++k)
+      if (song.melody[k] >= 0) b.Note(k * beat / 2, beat * 0.9, song.melody[k], 0.13f, beat * 0.35, 0.45f);
+    return std::move(b.samples);
+  };
+  std::future<std::vector<float>> others[3];
+  for (int i = 1; i < 4; ++i) others[i - 1] = std::async(std::launch::async, barNotes, i);
+  Buffer b(4 * bar, true);
+  b.samples = barNotes(0);
+  for (auto& f : others) {
+    const std::vector<float> part = f.get();
+    for (size_t k = 0; k < b.samples.size() && k < part.size(); ++k) b.samples[k] += part[k];
   }
-  for (int i = 0; i < 32; ++i)
-    if (song.melody[i] >= 0) b.Note(i * beat / 2, beat * 0.9, song.melody[i], 0.13f, beat * 0.35, 0.45f);
   return b.Clip();
 }
 
