@@ -21,13 +21,16 @@ class Behaviour : public Component {
   virtual void LateUpdate() { unusedPasses_ |= 1u << 2; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  virtual void OnTriggerEnter2D(Collider2D&) {}
-  virtual void OnTriggerExit2D(Collider2D&) {}
+  // Left as they are, these tell that the behaviour needs no trigger calls of that kind.
+  virtual void OnTriggerEnter2D(Collider2D&) { unusedPasses_ |= kNoEnters; }
+  virtual void OnTriggerExit2D(Collider2D&) { unusedPasses_ |= kNoExits; }
   virtual void OnApplicationFocus(bool) {}
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
+  // False once the default of OnTriggerEnter2D (enter) or OnTriggerExit2D ran.
+  bool HearsTriggers(bool enter) const { return !(unusedPasses_ & (enter ? kNoEnters : kNoExits)); }
 
   // Runs the routine's first step now, then resumes it from the frame loop. A routine ends
   // with its object (destroyed or deactivated). Refused on an inactive object.
@@ -54,7 +57,8 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   bool frameCalls_ = true;
-  unsigned unusedPasses_ = 0;  // bit p: the default of pass p ran
+  static constexpr unsigned kNoEnters = 1u << 8, kNoExits = 1u << 9;
+  unsigned unusedPasses_ = 0;  // bit p: the default of pass p ran; also kNoEnters, kNoExits
   bool live_ = false;          // in the frame's pass lists: awake, active and enabled
   unsigned long long seq_ = 0;  // order of addition, the order of every pass
   bool enabled_ = true;

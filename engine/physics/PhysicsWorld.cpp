@@ -157,6 +157,7 @@ void World::DropBody(Body& b) {
   bool ownerAlive = bool(b.owner);
   for (auto& n : b.nodes) {
     Unlink(*n);
+    UnSeat(*n);
     if (ownerAlive) n->collider->node_ = nullptr;
   }
   if (b.rb && ownerAlive) {
@@ -241,14 +242,17 @@ void World::Remove(Collider2D& c) {
   if (!n) return;
   c.node_ = nullptr;
   Unlink(*n);
+  UnSeat(*n);
   Body& b = *n->body;
   if (n->fixture) b.body->DestroyFixture(n->fixture);
   auto it = std::find_if(b.nodes.begin(), b.nodes.end(), [&](auto& p) { return p.get() == n; });
   b.nodes.erase(it);
-  if (b.nodes.empty() && !b.rb)
+  if (b.nodes.empty() && !b.rb) {
     DropBody(b);
-  else
+  } else {
     ApplyMass(b);
+    if (b.body) Seat(b);
+  }
 }
 
 void World::ShapeChanged(Collider2D& c) {
@@ -290,6 +294,45 @@ void World::Remove(Rigidbody2D& rb) {
 void World::RigidbodyChanged(Rigidbody2D& rb) {
   Body* b = rb.body_;
   if (b && b->body) ApplyRigidbody(*b, false);
+}
+
+void World::Seat(Body& b) {
+  const bool aside = !b.rb && !b.nodes.empty() &&
+                     std::all_of(b.nodes.begin(), b.nodes.end(), [](auto& n) { return n->fixture && n->fixture->IsSensor(); });
+  if (b.body->IsEnabled() == aside) b.body->SetEnabled(!aside);
+  for (auto& n : b.nodes) {
+    if (!aside) {
+      UnSeat(*n);
+      continue;
+    }
+    b2AABB box;
+    n->fixture->GetShape()->ComputeAABB(&box, b.body->GetTransform(), 0);
+    if (n->proxy < 0)
+      n->proxy = aside_->CreateProxy(box, n->fixture);
+    else
+      aside_->MoveProxy(n->proxy, box, b2Vec2_zero);
+  }
+}
+
+void World::UnSeat(Node& n) {
+  if (n.proxy < 0) return;
+  aside_->DestroyProxy(n.proxy);
+  n.proxy = -1;
+}
+
+void World::Candidates(const b2AABB& box) {
+  found_.clear();
+  FixtureList list(found_);
+  world_->QueryAABB(&list, box);
+  struct Aside {
+    const b2DynamicTree& tree;
+    std::vector<b2Fixture*>& out;
+    bool QueryCallback(int32 proxy) {
+      out.push_back(static_cast<b2Fixture*>(tree.GetUserData(proxy)));
+      return true;
+    }
+  } aside{*aside_, found_};
+  aside_->Query(&aside, box);
 }
 
 void World::ApplyRigidbody(Body& b, bool withVelocity) {
@@ -349,6 +392,7 @@ void World::Build(Body& b) {
   if (!b.body) {
     b2BodyDef def;
     def.type = b2_staticBody;
+    def.enabled = false;  // Seat below switches it on unless it is set aside
     def.position = pl.p;
     def.angle = pl.angle;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
@@ -359,6 +403,7 @@ void World::Build(Body& b) {
   BuildFixtures(b);
   ApplyRigidbody(b, b.applyRb);
   b.applyRb = false;
+  Seat(b);
   if (b.body->GetType() != b2_staticBody) b.body->SetAwake(true);
   b.lastP = b.body->GetPosition();
   b.lastAngle = b.body->GetAngle();
@@ -369,6 +414,7 @@ void World::BuildFixtures(Body& b) {
   b.reshaped = true;
   for (auto& n : b.nodes)
     if (n->fixture) {
+      UnSeat(*n);
       b.body->DestroyFixture(n->fixture);
       n->fixture = nullptr;
     }
@@ -477,6 +523,7 @@ void World::Place(Body& b, const Affine& pose) {
     BuildFixtures(b);
     ApplyMass(b);
   }
+  if (!b.body->IsEnabled()) Seat(b);
   if (b.body->GetType() == b2_dynamicBody) b.body->SetAwake(true);
   b.lastP = b.body->GetPosition();
   b.lastAngle = b.body->GetAngle();
@@ -554,9 +601,7 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
   const b2Shape* shape = n.fixture->GetShape();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  found_.clear();
-  FixtureList list(found_);
-  world_->QueryAABB(&list, box);
+  Candidates(box);
   const uint64_t stamp = ++stamp_;
   for (Node* o : n.touching) o->touchMark = stamp;
   const bool trigger = n.fixture->IsSensor();
@@ -645,7 +690,7 @@ void World::Dispatch(const std::vector<Event>& events, bool enter) {
       if (!Live(self) || !Live(other)) break;
       targets.clear();
       for (auto& c : self->gameObject().components())
-        if (auto* bh = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(bh);
+        if (auto* bh = dynamic_cast<Behaviour*>(c.get()); bh && bh->HearsTriggers(enter)) targets.emplace_back(bh);
       for (auto& r : targets) {
         if (!Live(self) || !Live(other)) break;
         Behaviour* bh = r.get();
@@ -702,13 +747,11 @@ std::vector<Collider2D*> World::OverlapCircle(Vector2 point, float radius, int l
   b2AABB box;
   box.lowerBound.Set(point.x - radius, point.y - radius);
   box.upperBound.Set(point.x + radius, point.y + radius);
-  std::vector<b2Fixture*> found;
-  FixtureList list(found);
-  world_->QueryAABB(&list, box);
+  Candidates(box);
   b2Transform identity;
   identity.SetIdentity();
   std::vector<Node*> hits;
-  for (b2Fixture* f : found) {
+  for (b2Fixture* f : found_) {
     Node* n = NodeOf(f);
     const SceneObject& o = *n->body->object;
     if (o.destroying() || o.layer < 0 || o.layer > 31) continue;
@@ -803,6 +846,7 @@ void World::Reset() {
   moved_.clear();
   movers_.clear();
   world_ = std::make_unique<b2World>(kGravity);
+  aside_ = std::make_unique<b2DynamicTree>();
   world_->SetContactFilter(&filter_);
   pass_ = 0;
   for (auto& n : layerNames_) n.clear();

@@ -14,6 +14,9 @@
 // again, so resting ones cost nothing. Layers are read where they are used (queries, trigger
 // tests); Box2D re-filters a body's solid contacts when a changed layer is seen, which is when
 // the body next moves.
+// A body of triggers alone, with no rigidbody, can never make a Box2D contact; Box2D would still
+// pair it again with everything near whenever code moves it. Such a body is switched off in Box2D
+// and its shapes are kept in a tree of our own, which the trigger pass and the queries search too.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -44,6 +47,7 @@ struct Node {
   std::vector<Node*> touching;   // current trigger contacts, kept on both sides
   uint64_t donePass = 0;         // the trigger pass that last settled this node's pairs
   uint64_t touchMark = 0, hitMark = 0;  // scratch of the trigger pass: in the touching list, overlapping
+  int32_t proxy = -1;            // in World::aside_, while its body is kept out of Box2D's broadphase
 };
 
 // The 2D part of a world matrix: columns (a, b) and (c, d), translation (tx, ty).
@@ -153,6 +157,9 @@ class World final : public EngineSystem {
   void Sync(Slot& s);
   void SyncChildren(Transform& t);
   void Refilter(Body& b);
+  void Seat(Body& b);   // in Box2D's broadphase or set aside, as its shapes ask
+  void UnSeat(Node& n);
+  void Candidates(const b2AABB& box);  // fills found_ with the fixtures near a box
   void CheckLayer(Body& b);
   void Place(Body& b, const Affine& pose);
   void ReportBadPlacement(Body& b);
@@ -176,6 +183,7 @@ class World final : public EngineSystem {
   std::vector<Body*> moved_;   // moved since the last trigger pass; null where one left
   std::vector<Body*> movers_;  // dynamic and kinematic bodies
   std::vector<b2Fixture*> found_;
+  std::unique_ptr<b2DynamicTree> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
   uint64_t pass_ = 0;
   uint64_t stamp_ = 0;  // one per node the trigger pass settles
   std::vector<Node*> hits_;

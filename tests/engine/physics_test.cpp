@@ -651,3 +651,51 @@ TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
     EXPECT_EQ(count("post+"), 0) << "the post stays out of reach";
   }
 }
+
+// A body of triggers alone is kept out of Box2D's broadphase; each change that makes it solid
+// or gives it a rigidbody has to bring it back into Box2D, and each way back has to set it aside
+// again, its trigger pairs and queries as before.
+struct AsideCase {
+  const char* what;
+  void (*makeSolid)(SceneObject& zone);    // from triggers alone to a body Box2D has to see
+  void (*makeTrigger)(SceneObject& zone);  // and back
+  float stop;                              // while solid, the walker stops here; NaN: the zone moves off
+};
+
+class PhysicsAsideTest : public PhysicsTest, public ::testing::WithParamInterface<AsideCase> {};
+
+TEST_P(PhysicsAsideTest, ABodyOfTriggersComesBackIntoBox2DWhenItHasTo) {
+  const AsideCase& c = GetParam();
+  auto* zone = Make("zone", {0, 0}, Shape::Box, 1, true);
+  auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Dynamic);
+  walker->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  walker->AddComponent<Walker>()->speed = {3, 0};
+  Steps(1);
+  c.makeSolid(*zone);
+  Steps(60);
+  if (std::isnan(c.stop))
+    EXPECT_LT(zone->transform().position().y, -5) << c.what << ": the zone moved off as a dynamic body";
+  else
+    EXPECT_NEAR(walker->transform().position().x, c.stop, 0.02) << c.what << ": stopped at the zone's face";
+  EXPECT_TRUE(calls.empty()) << c.what;
+  calls.clear();
+  c.makeTrigger(*zone);
+  zone->transform().SetPosition({0, 0, 0});
+  zone->transform().SetLocalScale({2, 2, 1});  // reshaped while set aside
+  walker->transform().SetPosition({-5, 0, 0});
+  Steps(1);
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0.9f, 0.9f}, 0)), (std::vector<std::string>{"zone"})) << c.what;
+  Steps(150);
+  EXPECT_GT(walker->transform().position().x, 3) << c.what << ": walked on through";
+  EXPECT_EQ(calls, (Calls{"walker+zone", "zone+walker", "walker-zone", "zone-walker"})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PhysicsAsideTest,
+    ::testing::Values(
+        AsideCase{"turned solid", [](SceneObject& z) { z.GetComponent<BoxCollider2D>()->SetIsTrigger(false); },
+                  [](SceneObject& z) { z.GetComponent<BoxCollider2D>()->SetIsTrigger(true); }, -1},
+        AsideCase{"a solid collider added", [](SceneObject& z) { AddShape(&z, Shape::Circle, 2, false); },
+                  [](SceneObject& z) { Destroy(z.GetComponent<CircleCollider2D>()); }, -1.5f},
+        AsideCase{"a rigidbody added", [](SceneObject& z) { z.AddComponent<Rigidbody2D>()->SetVelocity({0, -5}); },
+                  [](SceneObject& z) { Destroy(z.GetComponent<Rigidbody2D>()); }, NAN}));
