@@ -84,7 +84,7 @@ void Ads_Manager::OnDestroy() { ForgetHandlers(); }
 void Ads_Manager::InitializeMaxlovin() {
   // The SDK hears what the player answered: consent comes from the game's consent panel or
   // from the consent form, never before.
-  consentGiven = consentGiven || Prefs::GetInt("Consent_Check") == 1;
+  if (!consentForm) consentGiven = consentGiven || Prefs::GetInt("Consent_Check") == 1;
   mediation::Sdk::SetHasUserConsent(consentGiven);
   Log::Info("Initial Max AppLovin");
   Attach(mediation::Callbacks::OnSdkInitializedEvent, &Ads_Manager::OnSdkInitialized);
@@ -93,8 +93,9 @@ void Ads_Manager::InitializeMaxlovin() {
 }
 
 void Ads_Manager::SetUserConsent(bool consent) {
-  // Once given, by the consent panel or by the consent form, consent stays given for the run.
-  if (!consent || consentGiven) return;
+  // The game's consent panel gives consent for the run, unless the consent form has answered:
+  // the form's answer has the last word (ConsentFlowEnded).
+  if (!consent || consentGiven || consentForm) return;
   consentGiven = true;
   mediation::Sdk::SetHasUserConsent(true);
 }
@@ -1057,8 +1058,10 @@ void Ads_Manager::DestroyAppOpenAd2() { DestroySlot(Slot(2)); }
 // ============================================================================================
 
 void Ads_Manager::ConsentFlowEnded(bool consent) {
+  // What the player chose on the form reaches both networks, a "no" included.
   consentForm = consent;
-  SetUserConsent(consent);
+  consentGiven = consent;
+  mediation::Sdk::SetHasUserConsent(consent);
   if (!admobWaitsForConsent) return;
   admobWaitsForConsent = false;
   InitializeAdmob();

@@ -5,20 +5,15 @@
 #include "Scripts/Ads/Ads_Manager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/device/Application.h"
 #include "services/core/Text.h"
 #include "services/online/OnlineServices.h"
 #include "services/online/RemoteConfig.h"
 
 namespace {
 
-// A link the menus open in the browser: empty, or a web address without blanks or controls.
-bool IsWebLink(const std::string& s) {
-  if (s.empty()) return true;
-  if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0) return false;
-  for (unsigned char c : s)
-    if (c <= ' ' || c == 0x7f) return false;
-  return true;
-}
+// A link the menus open in the browser: empty, or a web address the device would open.
+bool IsWebLink(const std::string& s) { return s.empty() || Application::IsWebLink(s); }
 
 std::string ReadLink(const online::RuntimeConfig& config, const char* key) {
   std::string link = config.GetString(key, "");

@@ -36,7 +36,7 @@ int Application::systemMemorySize() {
 }
 bool Application::IsWebLink(const std::string& url) {
   for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) return false;
+    if (c <= ' ' || c == 0x7f) return false;  // no control characters and no blanks
   auto lower = [](std::string s) {
     for (char& c : s) c = char(std::tolower((unsigned char)c));
     return s;

@@ -15,7 +15,7 @@ class Application {
   // Opens a web link in the browser when there is a window; logged and recorded. Anything but a
   // web link (see IsWebLink), the empty text included, opens nothing and logs a warning.
   static void OpenURL(const std::string& url);
-  // An http or https address with a host and no control characters.
+  // An http or https address with a host, without control characters or blanks.
   static bool IsWebLink(const std::string& url);
   // The phone's back button (Escape in the window) went down in this frame's platform events.
   static bool backPressed();

@@ -36,6 +36,7 @@ TEST(DeviceLinks, OnlyWebAddressesWithAHostOpen) {
       {"https://example.org/\nSet-Cookie: x", false},
       {std::string("https://example.org/\0x", 22), false},
       {"https://exa\tmple.org/", false},
+      {"https://example.org/a b", false},
       {"https://example.org/\x7f", false},
   };
   for (const auto& c : cases) {

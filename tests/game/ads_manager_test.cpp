@@ -216,7 +216,15 @@ TEST_F(AdsManagerTest, TheNetworkHearsConsentOnlyOnceThePlayerGaveIt) {
   Frame();
   ads->SetUserConsent(true);
   EXPECT_TRUE(mediation::Sdk::HasUserConsent());
-  ads->SetUserConsent(false);  // the form's "not obtained" after the panel was accepted
+  ads->SetUserConsent(false);  // a "no" from elsewhere does not undo the panel's answer
+  EXPECT_TRUE(mediation::Sdk::HasUserConsent());
+  // The consent form's answer has the last word, a "no" included: the panel accepted later
+  // does not overrule it.
+  ads->ConsentFlowEnded(false);
+  EXPECT_FALSE(mediation::Sdk::HasUserConsent());
+  ads->SetUserConsent(true);
+  EXPECT_FALSE(mediation::Sdk::HasUserConsent());
+  ads->ConsentFlowEnded(true);
   EXPECT_TRUE(mediation::Sdk::HasUserConsent());
 }
 
