@@ -23,11 +23,10 @@ class AdsScenario : public ::testing::TestWithParam<Case> {};
 TEST_P(AdsScenario, Passes) {
   TempDir data, io;
   // No app-open ad at the first open here: these scenarios are about other ads.
-  std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--start-scene", "Gameplay",
-                                "--services", Scenario("no_app_open.json"),
-                                "--script", Scenario(GetParam().script), "--screenshot", io.path + "/last.png"};
-  args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
-  RunResult r = RunProgram(args, io.path);  // screenshots named in the scenario land there
+  std::vector<std::string> settings{"--start-scene", "Gameplay", "--services", Scenario("no_app_open.json"),
+                                    "--screenshot", io.path + "/last.png"};
+  settings.insert(settings.end(), GetParam().extra.begin(), GetParam().extra.end());
+  RunResult r = RunScenario(GetParam().script, settings, data.path, io.path);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
 }

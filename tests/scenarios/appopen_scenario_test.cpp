@@ -26,10 +26,7 @@ int ErrorLines(const std::string& err) {
 
 TEST_P(AppOpenScenario, Passes) {
   TempDir data, io;
-  std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seed", "1", "--script",
-                                Scenario(GetParam().script)};
-  args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
-  RunResult r = RunProgram(args, io.path);
+  RunResult r = RunScenario(GetParam().script, GetParam().extra, data.path, io.path);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
   if (GetParam().screenshot) {

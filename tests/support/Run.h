@@ -32,7 +32,6 @@ inline std::string Scenario(const std::string& name) {
   return std::string(VP_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
 
-// Runs the program; with `workDir`, in that folder (screenshots named in a scenario land there).
 // A PNG file with a picture in it: its signature, and more than a bare header.
 inline bool IsPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,6 +41,7 @@ inline bool IsPng(const std::string& path) {
   return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path, ec) > 1000;
 }
 
+// Runs the program; with `workDir`, in that folder (screenshots named in a scenario land there).
 inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "") {
   TempDir io;
   std::string outFile = io.path + "/out", errFile = io.path + "/err";
@@ -70,4 +70,13 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const std::str
   r.out = slurp(outFile);
   r.err = slurp(errFile);
   return r;
+}
+
+// Runs the scenario `script` of tests/scenarios/ headless and seeded on the data folder `data`,
+// with `settings` after the common ones, in `workDir`.
+inline RunResult RunScenario(const std::string& script, const std::vector<std::string>& settings,
+                             const std::string& data, const std::string& workDir) {
+  std::vector<std::string> args{"--headless", "--data-dir", data, "--seed", "1", "--script", Scenario(script)};
+  args.insert(args.end(), settings.begin(), settings.end());
+  return RunProgram(args, workDir);
 }
