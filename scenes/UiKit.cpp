@@ -8,28 +8,19 @@ namespace UiKit {
 SceneObject* Canvas(const std::string& name, int sortingOrder) {
   auto* o = SceneObject::Create(name);
   o->AddComponent<::Canvas>()->sortingOrder = sortingOrder;
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = {0, 0};
-  r->anchorMax = {1, 1};
-  r->sizeDelta = {0, 0};
+  FillRect(*o);
   return o;
 }
 
 SceneObject* Element(Transform& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size) {
   auto* o = SceneObject::Create(name, &parent);
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
+  PlaceRect(*o, anchor, anchor, pos, size);
   return o;
 }
 
 SceneObject* Fill(Transform& parent, const std::string& name) {
   auto* o = SceneObject::Create(name, &parent);
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = {0, 0};
-  r->anchorMax = {1, 1};
-  r->sizeDelta = {0, 0};
+  FillRect(*o);
   return o;
 }
 

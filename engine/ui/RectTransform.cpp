@@ -25,3 +25,12 @@ Rect RectTransform::ScreenRect() const {
   Vector2 pivotPoint = anchorPoint + anchoredPosition;
   return {pivotPoint.x - size.x * pivot.x, pivotPoint.y - size.y * pivot.y, size.x, size.y};
 }
+
+RectTransform* PlaceRect(SceneObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
+  auto* r = o.AddComponent<RectTransform>();
+  r->anchorMin = anchorMin;
+  r->anchorMax = anchorMax;
+  r->anchoredPosition = pos;
+  r->sizeDelta = size;
+  return r;
+}

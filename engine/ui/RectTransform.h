@@ -38,3 +38,10 @@ class RectTransform : public Component {
   // covers the whole canvas. Without a canvas above, a 540 x 960 screen is assumed.
   Rect ScreenRect() const;
 };
+
+class SceneObject;
+// Gives `o` a RectTransform spanning its parent from anchorMin to anchorMax, at `pos`, `size`
+// beyond that span (the plain size when the anchors are equal).
+RectTransform* PlaceRect(SceneObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size);
+// Stretched over the whole parent.
+inline RectTransform* FillRect(SceneObject& o) { return PlaceRect(o, {0, 0}, {1, 1}, {0, 0}, {0, 0}); }

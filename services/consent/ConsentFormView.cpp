@@ -34,10 +34,7 @@ void Sprites() {
 
 SceneObject* Element(Transform& parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
   auto* o = SceneObject::Create(name, &parent);
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
+  PlaceRect(*o, anchor, anchor, pos, size);
   return o;
 }
 
@@ -71,18 +68,12 @@ SceneObject* Build() {
   Sprites();
   auto* root = SceneObject::Create("ConsentForm");
   root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
-  auto* rr = root->AddComponent<RectTransform>();
-  rr->anchorMin = {0, 0};
-  rr->anchorMax = {1, 1};
-  rr->sizeDelta = {0, 0};
+  FillRect(*root);
   DontDestroyOnLoad(root);
 
   // The backdrop catches every press, so nothing below the form can be reached.
   auto* back = SceneObject::Create("ConsentFormBackdrop", &root->transform());
-  auto* br = back->AddComponent<RectTransform>();
-  br->anchorMin = {0, 0};
-  br->anchorMax = {1, 1};
-  br->sizeDelta = {0, 0};
+  FillRect(*back);
   back->AddComponent<Image>()->color = {0.04f, 0.05f, 0.08f, 0.72f};
 
   auto* card = Element(root->transform(), "ConsentFormCard", {0.5f, 0.5f}, {0, 0}, {460, 600});

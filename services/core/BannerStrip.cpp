@@ -25,10 +25,7 @@ Transform& RootTransform() {
   if (!root) {
     auto* o = SceneObject::Create("AdViews");
     o->AddComponent<Canvas>()->sortingOrder = 9000;  // over the game, under the TestAd (10000)
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeDelta = {0, 0};
+    FillRect(*o);
     DontDestroyOnLoad(o);
     root = o;
   }
@@ -60,11 +57,7 @@ void SetSize(SceneObject& strip, Vector2 size) { strip.GetComponent<RectTransfor
 // A line of text across the strip, `y` above its middle.
 Text* Line(Transform& parent, const std::string& name, const std::string& text, float y, int fontSize) {
   auto* o = SceneObject::Create(name, &parent);
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = {0, 0.5f};
-  r->anchorMax = {1, 0.5f};
-  r->anchoredPosition = {0, y};
-  r->sizeDelta = {-8, float(fontSize) + 6};
+  PlaceRect(*o, {0, 0.5f}, {1, 0.5f}, {0, y}, {-8, float(fontSize) + 6});
   auto* t = o->AddComponent<Text>();
   t->text = text;
   t->fontSize = fontSize;
@@ -90,10 +83,7 @@ void BannerStrip::Make(const std::string& name, const std::string& caption, Vect
     // A thin coloured edge around a light face, as a test creative.
     strip->AddComponent<Image>()->color = kEdge;
     auto* face = SceneObject::Create(name + "Face", &strip->transform());
-    auto* fr = face->AddComponent<RectTransform>();
-    fr->anchorMin = {0, 0};
-    fr->anchorMax = {1, 1};
-    fr->sizeDelta = {-4, -4};
+    PlaceRect(*face, {0, 0}, {1, 1}, {0, 0}, {-4, -4});
     auto* img = face->AddComponent<Image>();
     img->color = kFace;
     img->raycastTarget = false;

@@ -40,18 +40,9 @@ State& S() {
   return s;
 }
 
-RectTransform* Place(SceneObject* o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
-  auto* r = o->AddComponent<RectTransform>();
-  r->anchorMin = anchorMin;
-  r->anchorMax = anchorMax;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return r;
-}
-
 Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize, Color c) {
   auto* o = SceneObject::Create(name, &parent);
-  Place(o, anchor, anchor, pos, size);
+  PlaceRect(*o, anchor, anchor, pos, size);
   auto* t = o->AddComponent<Text>();
   t->fontSize = fontSize;
   t->color = c;
@@ -61,7 +52,7 @@ Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pos, Ve
 Button* MakeButton(Transform& parent, const char* name, const char* label, Vector2 anchor, Vector2 pos, Vector2 size,
                    Color face, Color ink, std::function<void()> onClick) {
   auto* o = SceneObject::Create(name, &parent);
-  Place(o, anchor, anchor, pos, size);
+  PlaceRect(*o, anchor, anchor, pos, size);
   o->AddComponent<Image>()->color = face;
   auto* b = o->AddComponent<Button>();
   b->onClick.AddListener(std::move(onClick));
@@ -76,7 +67,7 @@ void Build() {
   Engine::Get().BeginBuild();
   auto* root = SceneObject::Create("TestAd");
   root->AddComponent<Canvas>()->sortingOrder = 10000;
-  Place(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  FillRect(*root);
   auto* shade = root->AddComponent<Image>();  // catches every press
   shade->color = {0.08f, 0.09f, 0.13f, 1};
   root->AddComponent<TestAdTimer>();
@@ -84,10 +75,10 @@ void Build() {
 
   // The ad's "creative": a card in the middle of the screen.
   auto* card = SceneObject::Create("TestAdCard", &t);
-  Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {440, 520});
+  PlaceRect(*card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {440, 520});
   card->AddComponent<Image>()->color = {0.96f, 0.97f, 1, 1};
   auto* band = SceneObject::Create("TestAdBand", &card->transform());
-  Place(band, {0.5f, 1}, {0.5f, 1}, {0, -60}, {440, 120});
+  PlaceRect(*band, {0.5f, 1}, {0.5f, 1}, {0, -60}, {440, 120});
   band->AddComponent<Image>()->color = {0.25f, 0.47f, 0.95f, 1};
   Label(band->transform(), "TestAdBadge", {0.5f, 0.5f}, {0, 0}, {420, 60}, 40, Color::white())->text = "TEST AD";
   s.title = Label(card->transform(), "TestAdTitle", {0.5f, 0.5f}, {0, 60}, {420, 60}, 30, {0.1f, 0.12f, 0.2f, 1});
