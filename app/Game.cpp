@@ -27,6 +27,7 @@
 #include "engine/ui/UiDraw.h"
 #include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
+#include "scenes/Sounds.h"
 #include "services/core/Plan.h"
 #include "services/online/RemoteConfig.h"
 
@@ -105,6 +106,8 @@ int StartUp(const Options& o) {
     DataFolder::Unlock();
     return 1;
   }
+  // Made once and read by later starts: making the music takes longer than the rest of a start.
+  Sounds::KeepIn(folder + "/sounds.cache");
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
   // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.

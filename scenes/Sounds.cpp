@@ -1,13 +1,22 @@
 #include "scenes/Sounds.h"
 
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/storage/Files.h"
 
 namespace {
 
@@ -224,9 +233,257 @@ Samples Make(const std::string& name) {
   return std::nullopt;
 }
 
+// ---- the cache file ----
+//
+// A head: "VPSOUNDS", the layout's version, the head's length, the build's id, the number of
+// sounds and per sound its name, rate, sample count and the checksum of its samples; then the
+// checksum of the head. After it every sound's samples, in the same order. Numbers and samples are
+// in the machine's own byte order: the file is made and read on one machine by one build.
+
+constexpr char kMagic[8] = {'V', 'P', 'S', 'O', 'U', 'N', 'D', 'S'};
+constexpr uint32_t kLayout = 2;
+constexpr size_t kMaxHead = 64 * 1024;
+
+// The id the linker gave this build of the program; empty when it has none (then nothing is
+// cached, as no file could be told from one of another build).
+std::string BuildId() {
+  std::string id;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+          const char* end = at + ph.p_memsz;
+          while (at + sizeof(ElfW(Nhdr)) <= end) {
+            ElfW(Nhdr) n;
+            std::memcpy(&n, at, sizeof n);
+            const char* name = at + sizeof n;
+            const char* desc = name + ((n.n_namesz + 3) & ~3u);
+            if (desc + n.n_descsz > end) break;
+            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              static_cast<std::string*>(out)->assign(desc, n.n_descsz);
+              return 1;
+            }
+            at = desc + ((n.n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;  // the program itself comes first; the libraries are not its build
+      },
+      &id);
+  return id;
+}
+
+const std::string& ThisBuild() {
+  static const std::string id = BuildId();
+  return id;
+}
+
+// Four running products over 8-byte words, so the check of a few megabytes takes little time.
+uint64_t Checksum(const char* p, size_t n) {
+  uint64_t h[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  constexpr uint64_t kPrime = 0x100000001B3ull;
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * k, 8);
+      h[k] = (h[k] ^ w) * kPrime;
+    }
+  uint64_t all = n;
+  for (; i < n; ++i) all = (all ^ uint8_t(p[i])) * kPrime;
+  for (uint64_t v : h) all = (all ^ (v >> 29) ^ v) * kPrime;
+  return all;
+}
+uint64_t Checksum(const std::vector<float>& s) {
+  return Checksum(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
+}
+
+struct Out {
+  std::string bytes;
+  template <class T>
+  void Put(const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  void Put(const std::string& s) {
+    Put(uint32_t(s.size()));
+    bytes += s;
+  }
+};
+
+struct In {
+  const char* at;
+  const char* end;
+  template <class T>
+  bool Take(T& v) {
+    if (size_t(end - at) < sizeof v) return false;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return true;
+  }
+  bool Take(std::string& s) {
+    uint32_t n = 0;
+    if (!Take(n) || size_t(end - at) < n) return false;
+    s.assign(at, n);
+    at += n;
+    return true;
+  }
+};
+
+// Reads exactly n bytes at `offset`.
+bool ReadAt(int fd, void* to, size_t n, off_t offset) {
+  char* p = static_cast<char*>(to);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, n, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= size_t(got);
+    offset += got;
+  }
+  return true;
+}
+
 }  // namespace
 
+SoundBank::SoundBank(std::string cacheFile) : cacheFile_(std::move(cacheFile)) {}
+
+SoundBank::~SoundBank() = default;
+SoundBank::Cache::~Cache() { ::close(fd); }
+
+// The head is checked now and each sound's samples when they are first needed: a sound that is
+// never played is never read. One that turns out damaged then is made instead, and the file is
+// removed so the next start writes it anew.
+bool SoundBank::ReadCache() {
+  if (cacheFile_.empty() || ThisBuild().empty()) return false;
+  const int fd = ::open(cacheFile_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string head(kMaxHead, '\0');
+  const ssize_t got = ::fstat(fd, &st) == 0 ? ::pread(fd, head.data(), head.size(), 0) : -1;
+  In in{head.data(), head.data() + std::max<ssize_t>(got, 0)};
+  char magic[sizeof kMagic];
+  uint32_t layout = 0, headSize = 0, count = 0;
+  std::string build;
+  const std::vector<std::string>& names = Sounds::Names();
+  bool ok = in.Take(magic) && std::memcmp(magic, kMagic, sizeof kMagic) == 0 && in.Take(layout) &&
+            layout == kLayout && in.Take(headSize) && headSize >= sizeof(uint64_t) && headSize <= size_t(in.end - head.data());
+  if (ok) {
+    uint64_t sum = 0;
+    std::memcpy(&sum, head.data() + headSize - sizeof sum, sizeof sum);
+    in.end = head.data() + headSize - sizeof sum;
+    ok = sum == Checksum(head.data(), headSize - sizeof sum) && in.Take(build) && build == ThisBuild() &&
+         in.Take(count) && count == names.size();
+  }
+  struct Entry {
+    std::string name;
+    uint64_t samples = 0, sum = 0, at = 0;
+  };
+  std::vector<Entry> entries(ok ? count : 0);
+  uint64_t at = headSize;
+  for (Entry& e : entries) {
+    uint32_t rate = 0;
+    ok = ok && in.Take(e.name) && in.Take(rate) && rate == kRate && in.Take(e.samples) && in.Take(e.sum) &&
+         e.samples <= AudioClip::kMaxSamples && std::find(names.begin(), names.end(), e.name) != names.end();
+    e.at = at;
+    at += e.samples * sizeof(float);
+  }
+  ok = ok && in.at == in.end && at == uint64_t(st.st_size);
+  if (!ok) {
+    ::close(fd);
+    return false;
+  }
+  cache_.reset(new Cache{fd, cacheFile_});  // closed with the bank
+  std::unordered_map<std::string, ClipRef> clips;
+  for (const Entry& e : entries) {
+    std::weak_ptr<Cache> cache = cache_;
+    auto make = [cache, e]() -> std::vector<float> {
+      std::vector<float> s(e.samples);
+      auto c = cache.lock();
+      if (c && ReadAt(c->fd, s.data(), s.size() * sizeof(float), off_t(e.at)) && Checksum(s) == e.sum) return s;
+      if (c) ::unlink(c->file.c_str());  // damaged since it was checked: written anew next time
+      return Make(e.name).value_or(std::vector<float>{});
+    };
+    ClipRef c = AudioClip::CreateDeferred(e.name, int(e.samples), 1, kRate, std::move(make));
+    if (!c || !clips.emplace(e.name, std::move(c)).second) {
+      cache_.reset();  // closes the file
+      return false;
+    }
+  }
+  made_ = std::move(clips);
+  return true;
+}
+
+void SoundBank::WriteCache() const {
+  if (ThisBuild().empty()) return;
+  const std::vector<std::string>& names = Sounds::Names();
+  Out head;
+  head.bytes.append(kMagic, sizeof kMagic);
+  head.Put(kLayout);
+  const size_t sizeAt = head.bytes.size();
+  head.Put(uint32_t(0));  // the head's length, known at its end
+  head.Put(ThisBuild());
+  head.Put(uint32_t(names.size()));
+  size_t total = 0;
+  for (const std::string& name : names) {
+    auto it = made_.find(name);
+    if (it == made_.end()) return;
+    const std::vector<float>& s = it->second->samples();
+    head.Put(name);
+    head.Put(uint32_t(kRate));
+    head.Put(uint64_t(s.size()));
+    head.Put(Checksum(s));
+    total += s.size() * sizeof(float);
+  }
+  const uint32_t headSize = uint32_t(head.bytes.size() + sizeof(uint64_t));
+  std::memcpy(head.bytes.data() + sizeAt, &headSize, sizeof headSize);
+  head.Put(Checksum(head.bytes.data(), head.bytes.size()));
+  head.bytes.reserve(head.bytes.size() + total);
+  for (const std::string& name : names) {
+    const std::vector<float>& s = made_.at(name)->samples();
+    head.bytes.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
+  }
+  // Only a cache: when it cannot be written the next start makes the sounds again.
+  Files::WriteAtomic(cacheFile_, head.bytes, nullptr, /*durable=*/false);
+}
+
+ClipRef SoundBank::Get(const std::string& name) {
+  if (auto it = made_.find(name); it != made_.end()) return it->second;
+  if (!started_) {
+    started_ = true;
+    if (ReadCache()) {
+      if (auto it = made_.find(name); it != made_.end()) return it->second;
+    } else {
+      store_ = !cacheFile_.empty();
+      for (const std::string& n : Sounds::Names())
+        coming_.emplace(n, std::async(std::launch::async, [n] { return Make(n); }));
+    }
+  }
+  auto it = coming_.find(name);
+  Samples samples = it != coming_.end() ? it->second.get() : std::nullopt;
+  if (it != coming_.end()) coming_.erase(it);
+  if (!samples) {
+    Log::Warning("Sounds: there is no sound named \"" + name + "\"");
+    return nullptr;
+  }
+  ClipRef c = AudioClip::Create(name, int(samples->size()), 1, kRate);
+  if (!c) return nullptr;
+  c->samples() = std::move(*samples);
+  made_.emplace(name, c);
+  if (store_ && coming_.empty()) {
+    store_ = false;
+    WriteCache();
+  }
+  return c;
+}
+
 namespace Sounds {
+namespace {
+std::string& CacheFile() {
+  static std::string file;
+  return file;
+}
+}  // namespace
 
 const std::vector<std::string>& Names() {
   static const std::vector<std::string> names = {
@@ -235,29 +492,11 @@ const std::vector<std::string>& Names() {
   return names;
 }
 
-// The first sound asked for sets every sound going, each on a thread of its own; a sound asked
-// for waits for its own only, so a start waits about as long as the longest loop takes.
+void KeepIn(const std::string& file) { CacheFile() = file; }
+
 ClipRef Get(const std::string& name) {
-  static std::unordered_map<std::string, ClipRef> made;
-  static std::unordered_map<std::string, std::future<Samples>> coming;
-  static bool started = false;
-  if (auto it = made.find(name); it != made.end()) return it->second;
-  if (!started) {
-    started = true;
-    for (const std::string& n : Names()) coming.emplace(n, std::async(std::launch::async, [n] { return Make(n); }));
-  }
-  auto it = coming.find(name);
-  Samples samples = it != coming.end() ? it->second.get() : std::nullopt;
-  if (it != coming.end()) coming.erase(it);
-  if (!samples) {
-    Log::Warning("Sounds: there is no sound named \"" + name + "\"");
-    return nullptr;
-  }
-  ClipRef c = AudioClip::Create(name, int(samples->size()), 1, kRate);
-  if (!c) return nullptr;
-  c->samples() = std::move(*samples);
-  made.emplace(name, c);
-  return c;
+  static SoundBank bank(CacheFile());
+  return bank.Get(name);
 }
 
 }  // namespace Sounds

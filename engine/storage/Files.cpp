@@ -54,7 +54,7 @@ bool ReadAll(const std::string& path, std::string& out, std::string* err) {
   return true;
 }
 
-bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err) {
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err, bool durable) {
   fs::path target(path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -82,9 +82,10 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* e
     p += n;
     left -= std::size_t(n);
   }
-  if (::fsync(fd) != 0) return fail("cannot sync", fd);
+  if (durable && ::fsync(fd) != 0) return fail("cannot sync", fd);
   if (::close(fd) != 0) return fail("cannot close", -1);
   if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename into", -1);
+  if (!durable) return true;
   // Make the rename itself durable; the file is already in place if this fails.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

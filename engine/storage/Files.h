@@ -14,7 +14,9 @@ bool ReadAll(const std::string& path, std::string& out, std::string* err = nullp
 // Replaces the file with bytes so that readers see either the old or the new content: writes
 // a temporary file in the same folder, syncs it, renames it into place and syncs the folder.
 // The temporary file is removed on any failure. New files are readable by the owner only.
-bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err = nullptr);
+// With durable false nothing is synced: a crash soon after may leave the file with any content,
+// which suits a cache that checks what it reads.
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* err = nullptr, bool durable = true);
 // Removes a file or empty folder. True when nothing is left at path (also when nothing was there).
 bool Remove(const std::string& path, std::string* err = nullptr);
 // Creates the folder and its parents. True when it exists as a folder afterwards.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -49,6 +51,50 @@ TEST(AudioClipTest, CreateGivesSilentClipOfTheAskedShape) {
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->frames(), 0);
   EXPECT_EQ(empty->length(), 0.f);
+}
+
+// A deferred clip has its shape at once and makes its samples once, on the first use of them;
+// what the maker gives is fitted to the clip's length.
+TEST(AudioClipTest, ADeferredClipMakesItsSamplesOnceWhenFirstNeeded) {
+  struct Case {
+    const char* name;
+    std::vector<float> made;
+    std::function<void(AudioClip&)> use;
+    std::vector<float> seen;
+  };
+  const Case cases[] = {
+      {"samples", {1, 2, 3, 4}, [](AudioClip& c) { (void)c.samples(); }, {1, 2, 3, 4}},
+      {"const samples", {1, 2, 3, 4}, [](AudioClip& c) { (void)std::as_const(c).samples(); }, {1, 2, 3, 4}},
+      {"GetData", {1, 2, 3, 4}, [](AudioClip& c) { float f[2]; EXPECT_TRUE(c.GetData(f, 2, 1)); }, {1, 2, 3, 4}},
+      {"SetData", {1, 2, 3, 4}, [](AudioClip& c) { const float f[] = {9}; EXPECT_TRUE(c.SetData(f, 1, 0)); },
+       {9, 2, 3, 4}},
+      {"too short", {1, 2}, [](AudioClip& c) { (void)c.samples(); }, {1, 2, 0, 0}},
+      {"too long", {1, 2, 3, 4, 5, 6}, [](AudioClip& c) { (void)c.samples(); }, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int runs = 0;
+    ClipRef clip = AudioClip::CreateDeferred("later", 2, 2, 8000, [&] {
+      ++runs;
+      return c.made;
+    });
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_FLOAT_EQ(clip->length(), 2.f / 8000);
+    EXPECT_EQ(runs, 0);
+    c.use(*clip);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(clip->samples(), c.seen);
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_EQ(runs, 1);
+  }
+  LogCapture log;
+  EXPECT_EQ(AudioClip::CreateDeferred("bad", -1, 1, 8000, [] { return std::vector<float>{}; }), nullptr);
+  EXPECT_TRUE(LoggedAt(log, LogLevel::Error, "frames"));
+  ClipRef plain = AudioClip::CreateDeferred("no maker", 3, 1, 8000, nullptr);  // a silent clip
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->samples(), std::vector<float>(3, 0.f));
 }
 
 TEST(AudioClipTest, SetAndGetDataWorkAtAFrameOffset) {

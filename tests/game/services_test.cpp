@@ -1,6 +1,8 @@
 // The wallet, the persisted values, the sound manager, the registry and the sounds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -18,9 +20,11 @@
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
+#include "engine/storage/Files.h"
 #include "engine/ui/UI.h"
 #include "scenes/Sounds.h"
 #include "support/GameplayWorld.h"
+#include "support/Run.h"
 #include "support/World.h"
 
 namespace {
@@ -337,6 +341,93 @@ TEST(Sounds, EveryClipIsShortNotSilentAndWithinRange) {
   Log::SetStderr(false);
   EXPECT_EQ(Sounds::Get("Trumpet"), nullptr);
   Log::SetStderr(true);
+}
+
+// The cache file: what a bank reads back is what the sounds are when made, and a file that is
+// missing, cut short, changed or not a cache at all is made again whole; one whose samples were
+// changed is found out when they are read, and removed so that the next start writes it anew.
+TEST(Sounds, TheCacheFileGivesTheMadeSoundsAndIsMadeAgainWhenDamaged) {
+  TempDir dir;
+  const std::string file = dir.path + "/sounds.cache";
+  auto expectMade = [](SoundBank& bank) {
+    for (const std::string& name : Sounds::Names()) {
+      SCOPED_TRACE(name);
+      ClipRef c = bank.Get(name);
+      ASSERT_TRUE(c);
+      EXPECT_EQ(c->name, name);
+      EXPECT_EQ(c->channels(), 1);
+      EXPECT_EQ(c->frequency(), Sounds::Get(name)->frequency());
+      EXPECT_TRUE(c->samples() == Sounds::Get(name)->samples());
+      EXPECT_EQ(bank.Get(name), c);  // shared
+    }
+  };
+  auto inode = [&file] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  std::string good;
+  {
+    SoundBank first(file);
+    expectMade(first);
+    ASSERT_TRUE(Files::ReadAll(file, good));
+  }
+  {
+    const ino_t was = inode();
+    SoundBank second(file);  // reads the file, and leaves it as it was
+    expectMade(second);
+    EXPECT_EQ(inode(), was);  // not written again
+    Log::SetStderr(false);
+    EXPECT_EQ(second.Get("Trumpet"), nullptr);
+    Log::SetStderr(true);
+    std::string now;
+    ASSERT_TRUE(Files::ReadAll(file, now));
+    EXPECT_TRUE(now == good);
+  }
+  const long half = long(good.size() / 2);
+  struct Case {
+    const char* name;
+    bool present;
+    long keep;      // bytes of the good file kept; -1: all
+    long flip;      // the byte changed; -1: none
+    const char* add;
+    bool removed;   // found out when the samples are read
+  } cases[] = {
+      {"missing", false, -1, -1, "", false},
+      {"empty", true, 0, -1, "", false},
+      {"cut in half", true, half, -1, "", false},
+      {"last byte gone", true, long(good.size()) - 1, -1, "", false},
+      {"a sample changed", true, -1, half, "", true},
+      {"the last sample changed", true, -1, long(good.size()) - 1, "", true},
+      {"the head changed", true, -1, 8, "", false},
+      {"the build's id changed", true, -1, 20, "", false},  // after the magic, layout, head length, id length
+      {"a byte more", true, -1, -1, "x", false},
+      {"another file", true, 0, -1, "VPSOUNDS but not a cache file at all", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files::Remove(file);
+    if (c.present) {
+      std::string bad = c.keep < 0 ? good : good.substr(0, size_t(c.keep));
+      if (c.flip >= 0) bad[size_t(c.flip)] = char(bad[size_t(c.flip)] ^ 0x40);
+      ASSERT_TRUE(Files::WriteAtomic(file, bad + c.add));
+    }
+    {
+      SoundBank bank(file);
+      expectMade(bank);
+    }
+    if (c.removed) {
+      EXPECT_FALSE(Files::Exists(file));
+      SoundBank next(file);
+      expectMade(next);
+    }
+    std::string now;
+    ASSERT_TRUE(Files::ReadAll(file, now));
+    EXPECT_TRUE(now == good);
+  }
+  // A file that cannot be written keeps nothing, and the sounds are made all the same.
+  SoundBank nowhere(dir.path + "/no such folder/sounds.cache");
+  expectMade(nowhere);
+  EXPECT_FALSE(Files::Exists(dir.path + "/no such folder/sounds.cache"));
 }
 
 // ---- the real gameplay scene ----
