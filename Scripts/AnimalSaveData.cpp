@@ -1,8 +1,125 @@
 #include "Scripts/AnimalSaveData.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
 #include "engine/storage/Json.h"
 
 namespace {
+
+// The text as the writer makes it (compact, members in their order, strings of plain printable
+// characters, integers in integer form and floats with a point or an exponent), read straight
+// into the records without a tree: a restore of thousands of records took most of its time
+// building one. It takes nothing the general reader below would read otherwise; any other text
+// or value (spaces, another order, escapes, a member of another form...) is left to that reader.
+class WriterFormReader {
+ public:
+  explicit WriterFormReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(AnimalSaveData& out) {
+    out.animals.clear();
+    out.coins.reset();
+    if (!Lit("{\"animals\":[") || !List(out.animals)) return false;
+    if (Lit("}")) return p_ == end_;
+    out.coins.emplace();
+    return Lit(",\"coins\":[") && List(*out.coins) && Lit("}") && p_ == end_;
+  }
+
+ private:
+  bool Lit(std::string_view s) {
+    if (size_t(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+    p_ += s.size();
+    return true;
+  }
+  // JSON's digits: one 0, or a first digit that is not 0 and more.
+  bool Digits(bool leadingZeroAllowed) {
+    const char* start = p_;
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ > start && (leadingZeroAllowed || *start != '0' || p_ - start == 1);
+  }
+  bool Int(int& v) {
+    const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (!Digits(false)) return false;
+    if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+    long long n = 0;
+    const auto r = std::from_chars(start, p_, n);
+    if (r.ec != std::errc() || r.ptr != p_ || n < INT32_MIN || n > INT32_MAX) return false;
+    v = int(n);
+    return true;
+  }
+  bool Float(float& v) {
+    const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (!Digits(false)) return false;
+    bool fraction = false;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      if (!Digits(true)) return false;
+      fraction = true;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!Digits(true)) return false;
+      fraction = true;
+    }
+    // An integer in a float's place is read as an integer first (-0 is 0 there): left to the tree.
+    if (!fraction) return false;
+    double d = 0;
+    const auto r = std::from_chars(start, p_, d);
+    return r.ec == std::errc() && r.ptr == p_ && JsonTo(Json(d), v);
+  }
+  bool Bool(bool& v) {
+    if (Lit("true")) {
+      v = true;
+      return true;
+    }
+    if (!Lit("false")) return false;
+    v = false;
+    return true;
+  }
+  bool String(std::string& v) {
+    if (!Lit("\"")) return false;
+    const char* start = p_;
+    while (p_ < end_ && *p_ != '"') {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c < 0x20 || c > 0x7E || c == '\\') return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    v.assign(start, p_);
+    ++p_;
+    return true;
+  }
+  bool Position(Vector3& v) {
+    return Lit("\"position\":{\"x\":") && Float(v.x) && Lit(",\"y\":") && Float(v.y) && Lit(",\"z\":") &&
+           Float(v.z) && Lit("}");
+  }
+  bool Record(AnimalData& a) {
+    return Lit("{\"id\":") && Int(a.id) && Lit(",\"prefabIndex\":") && Int(a.prefabIndex) && Lit(",") &&
+           Position(a.position) && Lit(",\"isPicked\":") && Bool(a.isPicked) && Lit(",\"voicePath\":") &&
+           String(a.voicePath) && Lit(",\"uniqueID\":") && String(a.uniqueID) && Lit("}");
+  }
+  bool Record(CoinPopupData& c) {
+    return Lit("{\"coinId\":") && Int(c.coinId) && Lit(",") && Position(c.position) && Lit(",\"timer\":") &&
+           Float(c.timer) && Lit(",\"collected\":") && Bool(c.collected) && Lit("}");
+  }
+  template <class R>
+  bool List(std::vector<R>& out) {
+    if (Lit("]")) return true;
+    do {
+      out.emplace_back();
+      if (!Record(out.back())) return false;
+    } while (Lit(","));
+    return Lit("]");
+  }
+
+  const char* p_;
+  const char* end_;
+};
 
 // The deepest a document can be: the root, its lists, a record and its position.
 constexpr int kDocumentDepth = 4;
@@ -61,6 +178,10 @@ bool Fail(std::string* error, const std::string& what) {
 bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error,
                         std::vector<std::string>* dropped) {
   if (text.empty()) return Fail(error, "the text is empty");
+  if (AnimalSaveData fast; WriterFormReader(text).Read(fast)) {
+    doc = std::move(fast);
+    return true;
+  }
   std::string parseError;
   std::optional<Json> root = JsonParse(text, &parseError, kDocumentDepth);
   if (!root) return Fail(error, "it is not a readable JSON document (" + parseError + ")");

@@ -219,6 +219,87 @@ TEST(AnimalDocument, EachRecordIsReadOnItsOwn) {
   }
 }
 
+// The writer's own form is read by a reader of its own; every text, in that form or close to
+// it, reads as the same text with spaces between its tokens (which only the general reader takes).
+TEST(AnimalDocument, TheWritersFormReadsAsAnyOtherForm) {
+  // No string in the texts below holds one of these characters.
+  auto spaced = [](const std::string& t) {
+    std::string out;
+    for (char c : t) {
+      out += c;
+      if (c == ':' || c == ',' || c == '{' || c == '[') out += ' ';
+    }
+    return out;
+  };
+  AnimalSaveData big;
+  big.animals = {Rec(0, 2, {1.5f, -0.25f, 0}, false, "animal_0.wav"), Rec(1, 5, {-0.0f, 1e-7f, 3.4e38f}, true)};
+  big.coins = std::vector<CoinPopupData>{Coin(-5, {0.1f, 2, 0}, true), Coin(INT_MAX, {-7, 7, 0}, false),
+                                          Coin(INT_MIN, {1, 1, 1}, false)};
+  AnimalSaveData noCoins = big;
+  noCoins.coins.reset();
+  const std::string animal = R"({"id":0,"prefabIndex":1,"position":{"x":1.0,"y":2.0,"z":0.0},"isPicked":false,)"
+                             R"("voicePath":"","uniqueID":""})";
+  auto doc = [&](const std::string& record) { return R"({"animals":[)" + record + R"(],"coins":[]})"; };
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string r = animal;
+    r.replace(r.find(from), from.size(), to);
+    return doc(r);
+  };
+  const std::string texts[] = {
+      WriteAnimalDocument(big),
+      WriteAnimalDocument(noCoins),
+      WriteAnimalDocument(AnimalSaveData{}),
+      R"({"animals":[]})",
+      doc(animal),
+      with(R"("x":1.0)", R"("x":-0)"),        // an integer where a float stands
+      with(R"("x":1.0)", R"("x":1)"),
+      with(R"("x":1.0)", R"("x":-0.0)"),
+      with(R"("x":1.0)", R"("x":1E+2)"),
+      with(R"("x":1.0)", R"("x":1e400)"),     // beyond the float range
+      with(R"("x":1.0)", R"("x":01.0)"),      // not JSON
+      with(R"("x":1.0)", R"("x":1.)"),
+      with(R"("id":0)", R"("id":-0)"),
+      with(R"("id":0)", R"("id":1.0)"),       // a float where an integer stands
+      with(R"("id":0)", R"("id":2147483648)"),
+      with(R"("id":0)", R"("id":-2147483649)"),
+      with(R"("id":0)", R"("id":99999999999999999999)"),
+      with(R"("id":0)", R"("id":007)"),
+      with(R"("isPicked":false)", R"("isPicked":true)"),
+      with(R"("isPicked":false)", R"("isPicked":0)"),
+      with(R"("voicePath":"")", R"("voicePath":"a"b")"),
+      with(R"("voicePath":"")", R"("voicePath":"café é")"),
+      with(R"("voicePath":"")", "\"voicePath\":\"caf\xc3\xa9\""),
+      with(R"("voicePath":"")", "\"voicePath\":\"bad \xff\""),
+      with(R"("voicePath":"")", "\"voicePath\":\"tab\there\""),
+      with(R"("voicePath":"")", R"("voicePath":null)"),
+      with(R"("uniqueID":"")", R"("uniqueID":"u","uniqueID":"v")"),  // the last of two counts
+      with(R"("prefabIndex":1,)", ""),
+      with(R"({"id":0,)", R"({"extra":[1,2],"id":0,)"),
+      R"({"coins":[],"animals":[]})",
+      doc(animal) + " ",
+      doc(animal) + "x",
+      doc(animal).substr(0, 40),
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    AnimalSaveData a, b;
+    a.animals = b.animals = {Rec(9, 9, {9, 9, 9})};
+    std::vector<std::string> droppedA, droppedB;
+    const bool readA = ReadAnimalDocument(t, a, nullptr, &droppedA);
+    const bool readB = ReadAnimalDocument(spaced(t), b, nullptr, &droppedB);
+    EXPECT_EQ(readA, readB);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(droppedA, droppedB);
+    if (readA) {  // -0 and 0 are apart in the text the document gives back
+      EXPECT_EQ(WriteAnimalDocument(a), WriteAnimalDocument(b));
+    }
+  }
+  AnimalSaveData back;
+  ASSERT_TRUE(ReadAnimalDocument(WriteAnimalDocument(big), back));
+  EXPECT_EQ(back, big);
+  EXPECT_EQ(WriteAnimalDocument(back), WriteAnimalDocument(big));
+}
+
 // ---- the roster in the gameplay scene ----
 
 // The lines the roster and the animals' areas write (the scene's other parts log too).
