@@ -177,6 +177,15 @@ void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
     for (auto& c : o->components_)
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(Ref<Behaviour>(b));
   }
+  if (wasActive) {
+    // One pass over the routines for the whole subtree: nothing in it can start one again while
+    // it is inactive.
+    std::vector<Behaviour*> owners;
+    owners.reserve(affected.size());
+    for (auto& r : affected)
+      if (Behaviour* b = r.get()) owners.push_back(b);
+    StopRoutinesOf(owners);
+  }
   for (auto& r : affected) {
     Behaviour* b = r.get();
     if (!b) continue;
@@ -186,7 +195,6 @@ void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
       else
         Wake(b);
     } else {
-      StopRoutinesOf(b);
       if (b->enableCalled_) {
         b->enableCalled_ = false;
         SetLive(b, false);
@@ -333,7 +341,7 @@ void Engine::StopRoutinesOf(Behaviour* owner) {
   // By index and by copy: destroying a routine's frame runs its locals' destructors, which may
   // start other routines.
   for (size_t i = 0; i < routines_.size(); ++i)
-    if (auto s = routines_[i]; s->owner == owner && !s->finished) StopRoutine(RoutineHandle(s));
+    if (routines_[i]->owner == owner && !routines_[i]->finished) StopRoutine(RoutineHandle(routines_[i]));
 }
 
 // One pass over the routines for many owners: a world of thousands ends in one sweep.
@@ -341,7 +349,7 @@ void Engine::StopRoutinesOf(const std::vector<Behaviour*>& owners) {
   if (owners.empty()) return;
   const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
   for (size_t i = 0; i < routines_.size(); ++i)
-    if (auto s = routines_[i]; !s->finished && set.count(s->owner)) StopRoutine(RoutineHandle(s));
+    if (!routines_[i]->finished && set.count(routines_[i]->owner)) StopRoutine(RoutineHandle(routines_[i]));
 }
 
 void Engine::RunRoutines() {

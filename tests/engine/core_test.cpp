@@ -210,6 +210,32 @@ TEST_F(CoreTest, RoutinesAndCallsEndWithTheirObjectAndWithDeactivation) {
   Frames(30);  // nothing touches the released object
 }
 
+// Switching a parent off ends the routines of every behaviour below it at once, and no other.
+TEST_F(CoreTest, DeactivatingAParentEndsTheRoutinesOfItsWholeSubtreeOnly) {
+  auto* parent = SceneObject::Create("P");
+  auto* child = SceneObject::Create("C", &parent->transform());
+  auto* other = SceneObject::Create("O");
+  int parentTicks = 0, childTicks = 0, childTicks2 = 0, otherTicks = 0;
+  parent->AddComponent<Ticker>()->StartRoutine(Forever(&parentTicks));
+  auto* c = child->AddComponent<Ticker>();
+  c->StartRoutine(Forever(&childTicks));
+  child->AddComponent<Ticker>()->StartRoutine(Forever(&childTicks2));
+  other->AddComponent<Ticker>()->StartRoutine(Forever(&otherTicks));
+  Frames(3);
+  parent->SetActive(false);
+  const int p = parentTicks, c1 = childTicks, c2 = childTicks2, o = otherTicks;
+  Frames(3);
+  EXPECT_EQ(parentTicks, p);
+  EXPECT_EQ(childTicks, c1);
+  EXPECT_EQ(childTicks2, c2);
+  EXPECT_EQ(otherTicks, o + 3);
+  parent->SetActive(true);  // ended routines stay ended; a new one runs
+  c->StartRoutine(Forever(&childTicks));
+  Frames(2);
+  EXPECT_EQ(parentTicks, p);
+  EXPECT_EQ(childTicks, c1 + 3);  // its first step runs in the starting call
+}
+
 TEST_F(CoreTest, ABehaviourDestroyedTwiceOrWithItsObjectIsDestroyedOnce) {
   struct Case {
     const char* what;
