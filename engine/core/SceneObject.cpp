@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {
+  components_.reserve(4);  // the transform and the few most objects have, without regrowing
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   static_cast<Component*>(transform_)->owner_ = this;
@@ -35,10 +36,9 @@ void SceneObject::SetActive(bool active) {
   if (was != activeInHierarchy()) Engine::Get().OnActivationChanged(*this, was);
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour) {
   c->owner_ = this;
-  Component* raw = c.get();
   components_.push_back(std::move(c));
-  if (auto* b = dynamic_cast<Behaviour*>(raw)) Engine::Get().OnBehaviourAdded(b);
+  if (asBehaviour) Engine::Get().OnBehaviourAdded(asBehaviour);
 }
 

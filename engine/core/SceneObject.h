@@ -34,7 +34,9 @@ class SceneObject : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    Behaviour* b = nullptr;  // known from the type: no cast at run time
+    if constexpr (std::is_base_of_v<Behaviour, T>) b = raw;
+    Attach(std::move(c), b);
     return raw;
   }
   template <class T>
@@ -75,7 +77,7 @@ class SceneObject : public Object {
  private:
   friend class Engine;
   explicit SceneObject(std::string name);
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
