@@ -297,7 +297,8 @@ void World::RigidbodyChanged(Rigidbody2D& rb) {
 }
 
 void World::Seat(Body& b) {
-  const bool aside = !b.rb && !b.nodes.empty() &&
+  b.seatedWith = Attached(b);
+  const bool aside = !b.seatedWith && !b.nodes.empty() &&
                      std::all_of(b.nodes.begin(), b.nodes.end(), [](auto& n) { return n->fixture && n->fixture->IsSensor(); });
   if (b.body->IsEnabled() == aside) b.body->SetEnabled(!aside);
   for (auto& n : b.nodes) {
@@ -320,10 +321,11 @@ void World::UnSeat(Node& n) {
   n.proxy = -1;
 }
 
-void World::Candidates(const b2AABB& box) {
+void World::Candidates(const b2AABB& box, bool withAside) {
   found_.clear();
   FixtureList list(found_);
   world_->QueryAABB(&list, box);
+  if (!withAside) return;
   struct Aside {
     const b2DynamicTree& tree;
     std::vector<b2Fixture*>& out;
@@ -458,16 +460,20 @@ void World::SyncAll() {
 void World::Sync(Slot& s) {
   Transform& t = *s.transform;
   Transform* parent = t.parent();
+  Body& b = *s.body;
   if (parent != s.parent) {
     s.parent = parent;
     s.Forget();
-    Refilter(*s.body);  // pairs with its new family are settled again
+    Refilter(b);  // pairs with its new family are settled again
+    if (b.body) Seat(b);
   } else if (!parent && t.localPosition() == s.localPos && t.localRotation() == s.localRot &&
              t.localScale() == s.localScale) {
     return;  // at the scene root the raw local values tell that nothing was written
+  } else if (parent && b.body && Attached(b) != b.seatedWith) {
+    Refilter(b);  // a family above it was moved under another rigidbody, or from under one
+    Seat(b);
   }
   if (!parent) s.Remember(t);
-  Body& b = *s.body;
   if (!b.body) return;
   Affine pose = PoseOf(t);
   if (pose == b.pose) return;
@@ -601,12 +607,12 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
   const b2Shape* shape = n.fixture->GetShape();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  Candidates(box);
+  // A static collider meets only rigidbodies' colliders, and those are all in Box2D's broadphase.
+  Rigidbody2D* const mine = Attached(b);
+  Candidates(box, mine != nullptr);
   const uint64_t stamp = ++stamp_;
   for (Node* o : n.touching) o->touchMark = stamp;
   const bool trigger = n.fixture->IsSensor();
-  Rigidbody2D* mine = nullptr;
-  bool mineKnown = false;
   hits_.clear();
   for (b2Fixture* f : found_) {
     Node* o = NodeOf(f);
@@ -614,11 +620,9 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
     if (!trigger && !f->IsSensor()) continue;  // two solids just collide
     if (o->body->object->destroying()) continue;
     if (!LayersMeet(b.object->layer, o->body->object->layer)) continue;
-    if (!mineKnown) {
-      mine = Attached(b);
-      mineKnown = true;
-    }
-    if (mine && mine == Attached(*o->body)) continue;
+    Rigidbody2D* const theirs = Attached(*o->body);
+    if (!mine && !theirs) continue;  // two static colliders never meet
+    if (mine == theirs) continue;    // nor do the colliders of one rigidbody
     if (o->hitMark != stamp && Overlap(shape, xf, f->GetShape(), f->GetBody()->GetTransform())) {
       o->hitMark = stamp;
       hits_.push_back(o);
@@ -747,7 +751,7 @@ std::vector<Collider2D*> World::OverlapCircle(Vector2 point, float radius, int l
   b2AABB box;
   box.lowerBound.Set(point.x - radius, point.y - radius);
   box.upperBound.Set(point.x + radius, point.y + radius);
-  Candidates(box);
+  Candidates(box, true);
   b2Transform identity;
   identity.SetIdentity();
   std::vector<Node*> hits;

@@ -10,13 +10,15 @@
 //     back and carry their children's bodies along, 4 trigger contacts are found again for the
 //     colliders that moved, and the enter and exit calls go out, exits first.
 // Trigger contacts are our own overlap tests over Box2D's broadphase, so static triggers moved
-// by code (which Box2D never pairs) report like any other; only colliders that moved are tested
-// again, so resting ones cost nothing. Layers are read where they are used (queries, trigger
-// tests); Box2D re-filters a body's solid contacts when a changed layer is seen, which is when
-// the body next moves.
-// A body of triggers alone, with no rigidbody, can never make a Box2D contact; Box2D would still
-// pair it again with everything near whenever code moves it. Such a body is switched off in Box2D
-// and its shapes are kept in a tree of our own, which the trigger pass and the queries search too.
+// by code (which Box2D never pairs) report to rigidbodies' colliders like any other; two static
+// colliders never form a pair. Only colliders that moved are tested again, so resting ones cost
+// nothing. Layers are read where they are used (queries, trigger tests); Box2D re-filters a
+// body's solid contacts when a changed layer is seen, which is when the body next moves.
+// A body of triggers alone, with no rigidbody of its own or above it, can never make a Box2D
+// contact; Box2D would still pair it again with everything near whenever code moves it. Such a
+// body is switched off in Box2D and its shapes are kept in a tree of our own, which the queries
+// and the trigger pass of rigidbodies' colliders search too. Every rigidbody's colliders so stay
+// in Box2D's broadphase, the only place a static collider's trigger pass has to search.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -62,6 +64,7 @@ struct Body {
   Ref<SceneObject> owner;
   b2Body* body = nullptr;             // null until the next flush
   Rigidbody2D* rb = nullptr;          // the enabled rigidbody on the object, if any
+  Rigidbody2D* seatedWith = nullptr;  // the rigidbody it belonged to (own or above) when last seated
   std::vector<std::unique_ptr<Node>> nodes;
   Affine pose;                        // the transform's placement the body was last put at
   int layer = 0;                      // the object's layer Box2D last filtered the body with
@@ -159,7 +162,7 @@ class World final : public EngineSystem {
   void Refilter(Body& b);
   void Seat(Body& b);   // in Box2D's broadphase or set aside, as its shapes ask
   void UnSeat(Node& n);
-  void Candidates(const b2AABB& box);  // fills found_ with the fixtures near a box
+  void Candidates(const b2AABB& box, bool withAside);  // fills found_ with the fixtures near a box
   void CheckLayer(Body& b);
   void Place(Body& b, const Affine& pose);
   void ReportBadPlacement(Body& b);
