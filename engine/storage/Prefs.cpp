@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@ struct LongText {
   std::vector<Piece> pieces;
   std::vector<sqlite3_int64> dropped;  // numbers whose rows the next flush deletes
   std::size_t size = 0;
+  std::size_t flushedSize = 0;  // the length its prefs row holds, once flushed in pieces
   bool rewrite = false;  // the next flush writes every piece afresh (its old rows go first)
 
   // The fewest pieces of about equal size for `size` bytes.
@@ -229,6 +231,7 @@ std::optional<LongText> ReadParts(sqlite3* db, const std::string& key, sqlite3_i
   ok = ok && rc == SQLITE_DONE && t.size == std::size_t(length);
   sqlite3_finalize(q);
   if (!ok) return std::nullopt;
+  t.flushedSize = t.size;
   return t;
 }
 
@@ -258,7 +261,7 @@ using Longs = std::unordered_map<std::string, LongText>;
 struct State {
   sqlite3* db = nullptr;
   std::string path;
-  Stmt put, del, putPart, setPart, delPart, delParts;
+  Stmt begin, commit, set, put, del, putPart, setPart, delPart, delParts;
   Map values;                          // the store as the game sees it: ints and short strings
   Longs longs;                         // and long strings (a key is in one of the two at most)
   std::unordered_set<std::string> inParts;  // keys whose flushed value is in pieces
@@ -268,18 +271,14 @@ struct State {
   bool simulateFailure = false;        // tests: every flush fails
 
   void CloseDb() {
-    put = Stmt();
-    del = Stmt();
-    putPart = Stmt();
-    setPart = Stmt();
-    delPart = Stmt();
-    delParts = Stmt();
+    for (Stmt* st : Statements()) *st = Stmt();
     sqlite3_close_v2(db);
     db = nullptr;
     path.clear();
     inParts.clear();
   }
   ~State() { CloseDb(); }
+  std::array<Stmt*, 9> Statements() { return {&begin, &commit, &set, &put, &del, &putPart, &setPart, &delPart, &delParts}; }
 };
 State& S() {
   static State s;
@@ -341,6 +340,10 @@ Opened TryOpen(const std::string& path) {
     return fail(damaged ? OpenResult::Damaged : OpenResult::Unavailable, "cannot open");
   }
   sqlite3_busy_timeout(o.db, 2000);
+  // The game is the database's only user (one game per data folder): the connection keeps its
+  // locks from the first read on, and the log's index lives in its memory, so a flush takes no
+  // file locks. Set before the first read, so no shared-memory index is ever made.
+  Exec(o.db, "PRAGMA locking_mode = EXCLUSIVE");
 
   {
     Stmt pages(o.db, "PRAGMA page_count");
@@ -507,8 +510,28 @@ bool WriteParts(State& s, const std::string& key, const LongText& t) {
   return true;
 }
 
+// Binds a row's key and, unless it is a delete, its value (a long string's length, or the
+// value itself) to st, and runs it.
+bool PutRow(Stmt& st, const std::string& key, const LongText* longText, const Prefs::Value* value) {
+  bool bound = st.BindText(1, key);
+  if (longText) {
+    bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(longText->size)) == SQLITE_OK;
+  } else if (value) {
+    if (const int* i = std::get_if<int>(value)) {
+      bound = bound && st.BindText(2, kInt) && sqlite3_bind_int64(st.get(), 3, *i) == SQLITE_OK;
+    } else {
+      bound = bound && st.BindText(2, kString) && st.BindText(3, std::get<std::string>(*value));
+    }
+  }
+  if (!bound) {
+    st.Reset();
+    return false;
+  }
+  return Step(st);
+}
+
 bool Commit(State& s) {
-  if (!Exec(s.db, "BEGIN IMMEDIATE")) return false;
+  if (!Step(s.begin)) return false;
   if (s.clearAll && !(Exec(s.db, "DELETE FROM prefs") && Exec(s.db, "DELETE FROM prefs_parts"))) return false;
   for (const std::string& key : s.dirty) {
     auto it = s.values.find(key);
@@ -519,24 +542,20 @@ bool Commit(State& s) {
     } else if (s.inParts.count(key) && !s.clearAll && !DropParts(s, key)) {
       return false;
     }
-    Stmt& st = it == s.values.end() && !isLong ? s.del : s.put;
-    bool bound = st.BindText(1, key);
-    if (isLong) {
-      bound = bound && st.BindText(2, kParts) && sqlite3_bind_int64(st.get(), 3, sqlite3_int64(lt->second.size)) == SQLITE_OK;
-    } else if (it != s.values.end()) {
-      if (const int* i = std::get_if<int>(&it->second)) {
-        bound = bound && st.BindText(2, kInt) && sqlite3_bind_int64(st.get(), 3, *i) == SQLITE_OK;
-      } else {
-        bound = bound && st.BindText(2, kString) && st.BindText(3, std::get<std::string>(it->second));
-      }
+    // A long string's row holds its length: left as it is while that stays.
+    if (isLong && !s.clearAll && !lt->second.rewrite && s.inParts.count(key) && lt->second.flushedSize == lt->second.size)
+      continue;
+    const LongText* longText = isLong ? &lt->second : nullptr;
+    const Prefs::Value* value = it == s.values.end() ? nullptr : &it->second;
+    if (!longText && !value) {
+      if (!PutRow(s.del, key, nullptr, nullptr)) return false;
+      continue;
     }
-    if (!bound) {
-      st.Reset();
-      return false;
-    }
-    if (!Step(st)) return false;
+    // A row that stays is changed where it stands, its key's index untouched; a new one added.
+    if (!PutRow(s.set, key, longText, value)) return false;
+    if (sqlite3_changes(s.db) == 0 && !PutRow(s.put, key, longText, value)) return false;
   }
-  return Exec(s.db, "COMMIT");
+  return Step(s.commit);
 }
 
 // After a commit: the long strings as flushed.
@@ -553,6 +572,7 @@ void Settle(State& s) {
     for (LongText::Piece& p : t.pieces) p.dirty = false;
     t.dropped.clear();
     t.rewrite = false;
+    t.flushedSize = t.size;
   }
 }
 
@@ -583,22 +603,21 @@ bool Prefs::Open(const std::string& dbPath) {
     return false;
   }
 
-  Stmt put(o.db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
-  Stmt del(o.db, "DELETE FROM prefs WHERE key = ?1");
-  Stmt putPart(o.db, "INSERT OR REPLACE INTO prefs_parts (key, n, part) VALUES (?1, ?2, ?3)");
-  Stmt setPart(o.db, "UPDATE prefs_parts SET part = ?3 WHERE key = ?1 AND n = ?2");
-  Stmt delPart(o.db, "DELETE FROM prefs_parts WHERE key = ?1 AND n = ?2");
-  Stmt delParts(o.db, "DELETE FROM prefs_parts WHERE key = ?1");
-  if (!put.ok() || !del.ok() || !putPart.ok() || !setPart.ok() || !delPart.ok() || !delParts.ok()) {
+  State prepared;
+  prepared.begin = Stmt(o.db, "BEGIN IMMEDIATE");
+  prepared.commit = Stmt(o.db, "COMMIT");
+  prepared.set = Stmt(o.db, "UPDATE prefs SET type = ?2, value = ?3 WHERE key = ?1");
+  prepared.put = Stmt(o.db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
+  prepared.del = Stmt(o.db, "DELETE FROM prefs WHERE key = ?1");
+  prepared.putPart = Stmt(o.db, "INSERT OR REPLACE INTO prefs_parts (key, n, part) VALUES (?1, ?2, ?3)");
+  prepared.setPart = Stmt(o.db, "UPDATE prefs_parts SET part = ?3 WHERE key = ?1 AND n = ?2");
+  prepared.delPart = Stmt(o.db, "DELETE FROM prefs_parts WHERE key = ?1 AND n = ?2");
+  prepared.delParts = Stmt(o.db, "DELETE FROM prefs_parts WHERE key = ?1");
+  const auto statements = prepared.Statements();
+  if (!std::all_of(statements.begin(), statements.end(), [](const Stmt* st) { return st->ok(); })) {
     Log::Error("prefs: cannot prepare database " + dbPath + " (" + sqlite3_errmsg(o.db) +
                "); keeping values in memory only");
-    put = Stmt();
-    del = Stmt();
-    putPart = Stmt();
-    setPart = Stmt();
-    delPart = Stmt();
-    delParts = Stmt();
-    sqlite3_close_v2(o.db);
+    prepared.db = o.db;  // closed with its statements
     return false;
   }
 
@@ -622,12 +641,8 @@ bool Prefs::Open(const std::string& dbPath) {
   s.longs = std::move(o.longs);
   s.db = o.db;
   s.path = dbPath;
-  s.put = std::move(put);
-  s.del = std::move(del);
-  s.putPart = std::move(putPart);
-  s.setPart = std::move(setPart);
-  s.delPart = std::move(delPart);
-  s.delParts = std::move(delParts);
+  const auto mine = s.Statements();
+  for (std::size_t i = 0; i < mine.size(); ++i) *mine[i] = std::move(*statements[i]);
   return true;
 }
 
@@ -767,12 +782,22 @@ void Prefs::SimulateFailure(bool on) { S().simulateFailure = on; }
 
 std::optional<Prefs::Value> Prefs::ReadFlushed(const std::string& dbPath, const std::string& key) {
   if (dbPath.empty() || !LooksLikeDatabase(dbPath)) return std::nullopt;
+  auto read = [&key](sqlite3* db) {
+    std::optional<Value> result;
+    Stmt q(db, "SELECT key, type, value FROM prefs WHERE key = ?1");
+    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(db, q.get(), 1);
+    return result;
+  };
+  // The open store holds its database to itself: it is read on the store's connection, which
+  // outside a flush sees exactly what was committed.
+  State& s = S();
+  std::error_code ec;
+  if (s.db && fs::equivalent(dbPath, s.path, ec)) return read(s.db);
   sqlite3* db = nullptr;
   std::optional<Value> result;
   if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
-    Stmt q(db, "SELECT key, type, value FROM prefs WHERE key = ?1");
-    if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(db, q.get(), 1);
+    result = read(db);
   }
   sqlite3_close_v2(db);
   return result;

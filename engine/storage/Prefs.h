@@ -53,8 +53,9 @@ class Prefs {
   static void SimulateFailure(bool on);
 
   // The flushed value of key in the database file at dbPath, opened read-only on its own
-  // connection (the open store is not touched). nullopt when the file, the key or a value of a
-  // known form is missing.
+  // connection, or read on the store's own when it is the open store's database (which no
+  // other connection can read while it is open); pending changes are not seen. nullopt when the
+  // file, the key or a value of a known form is missing.
   static std::optional<Value> ReadFlushed(const std::string& dbPath, const std::string& key);
 
   // Path of the open database; empty when none is open.

@@ -49,23 +49,21 @@ void MakeDatabase(const std::string& path, const char* sql) {
   ASSERT_EQ(rc, SQLITE_OK) << msg;
 }
 
-// Counts the write transactions on a database, as another connection sees them.
+// Sees the write transactions on a database in its files: a commit adds to its log (or, once
+// the log was copied back, writes the log anew), so the bytes of the two files change.
 class CommitWatch {
  public:
-  explicit CommitWatch(const std::string& path) { sqlite3_open_v2(path.c_str(), &h_, SQLITE_OPEN_READONLY, nullptr); }
-  ~CommitWatch() { sqlite3_close(h_); }
-  // Changes whenever another connection committed since the last call.
-  long long Version() {
-    sqlite3_stmt* s = nullptr;
-    long long v = -1;
-    if (sqlite3_prepare_v2(h_, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-      v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
+  explicit CommitWatch(std::string path) : path_(std::move(path)) {}
+  // Changes whenever a commit reached the files since the last call; -1 without a database file.
+  long long Version() const {
+    std::string db, log;
+    if (!Files::ReadAll(path_, db)) return -1;
+    Files::ReadAll(path_ + "-wal", log);  // none: nothing logged since it was last copied back
+    return static_cast<long long>(std::hash<std::string>{}(db + '|' + log) >> 1);
   }
 
  private:
-  sqlite3* h_ = nullptr;
+  std::string path_;
 };
 
 TEST_F(PrefsTest, OnlyFlushedWritesSurviveCloseAndOpen) {
