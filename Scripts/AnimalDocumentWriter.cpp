@@ -105,11 +105,36 @@ bool AnimalDocumentWriter::PrefsTarget::Replace(size_t at, size_t count, std::st
   return Prefs::EditString(key_, at, count, text);
 }
 
+void AnimalDocumentWriter::Spans::Clear() {
+  rel_.clear();
+  base_.clear();
+}
+
+void AnimalDocumentWriter::Spans::Reserve(size_t n) {
+  rel_.reserve(n);
+  base_.reserve(n / kBlock + 1);
+}
+
+void AnimalDocumentWriter::Spans::Add(Span s) {
+  if (rel_.size() % kBlock == 0) base_.push_back(s.at);
+  rel_.push_back({s.at - base_.back(), s.size});
+}
+
+void AnimalDocumentWriter::Spans::MoveFrom(size_t i, long delta) {
+  if (delta == 0 || i >= rel_.size()) return;
+  size_t block = i / kBlock;
+  if (i % kBlock != 0) {  // the rest of its block one by one: those before it stay
+    for (size_t k = i; k < std::min(rel_.size(), (block + 1) * kBlock); ++k) rel_[k].at = size_t(long(rel_[k].at) + delta);
+    ++block;
+  }
+  for (; block < base_.size(); ++block) base_[block] = size_t(long(base_[block]) + delta);
+}
+
 void AnimalDocumentWriter::Clear() {
   written_ = false;
   last_ = AnimalSaveData{};
-  animals_.clear();
-  coins_.clear();
+  animals_.Clear();
+  coins_.Clear();
   size_ = 0;
 }
 
@@ -118,14 +143,14 @@ void AnimalDocumentWriter::Clear() {
 std::string AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
   JsonWriter w;
   w.Reserve(64 + doc.animals.size() * 160 + (doc.coins ? doc.coins->size() * 96 : 0));
-  auto list = [&w](const auto& records, std::vector<Span>& spans, size_t& close) {
-    spans.clear();
-    spans.reserve(records.size());
+  auto list = [&w](const auto& records, Spans& spans, size_t& close) {
+    spans.Clear();
+    spans.Reserve(records.size());
     w.BeginArray();
     for (const auto& r : records) {
-      const size_t before = w.text().size() + (spans.empty() ? 0 : 1);
+      const size_t before = w.text().size() + (spans.Size() == 0 ? 0 : 1);
       WriteRecord(w, r);
-      spans.push_back({before, w.text().size() - before});
+      spans.Add({before, w.text().size() - before});
     }
     close = w.text().size();
     w.EndArray();
@@ -133,7 +158,7 @@ std::string AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
   w.BeginObject();
   w.Key("animals");
   list(doc.animals, animals_, animalsClose_);
-  coins_.clear();
+  coins_.Clear();
   if (doc.coins) {
     w.Key("coins");
     list(*doc.coins, coins_, coinsClose_);
@@ -149,39 +174,37 @@ void AnimalDocumentWriter::Adopt(const AnimalSaveData& doc, const std::string& t
   if (WriteAll(doc) != text) Clear();
 }
 
-void AnimalDocumentWriter::Shift(size_t from, long delta) {
+void AnimalDocumentWriter::Shift(Spans& list, size_t first, long delta) {
   if (delta == 0) return;
-  auto move = [&](size_t& at) {
-    if (at >= from) at = size_t(long(at) + delta);
-  };
-  // Records stand in text order, so only the tail of each list moves.
-  for (std::vector<Span>* list : {&animals_, &coins_})
-    for (size_t k = list->size(); k-- > 0 && (*list)[k].at >= from;) move((*list)[k].at);
-  move(animalsClose_);
+  auto move = [delta](size_t& at) { at = size_t(long(at) + delta); };
+  // The animals stand before the coins, each list before its ']'.
+  list.MoveFrom(first, delta);
+  if (&list == &animals_) {
+    coins_.MoveFrom(0, delta);
+    move(animalsClose_);
+  }
   if (last_.coins) move(coinsClose_);
   size_ = size_t(long(size_) + delta);
 }
 
 template <class Record>
-bool AnimalDocumentWriter::Rewrite(Target& target, std::vector<Span>& spans, size_t i, const Record& r) {
+bool AnimalDocumentWriter::Rewrite(Target& target, Spans& spans, size_t i, const Record& r) {
   const std::string t = RecordText(r);
-  Span& s = spans[i];
+  const Span s = spans[i];
   if (!target.Replace(s.at, s.size, t)) return false;
-  const size_t end = s.at + s.size;
-  const long delta = long(t.size()) - long(s.size);
-  s.size = t.size();
-  Shift(end, delta);
+  spans.Resize(i, t.size());
+  Shift(spans, i + 1, long(t.size()) - long(s.size));
   return true;
 }
 
 template <class Record>
-bool AnimalDocumentWriter::Append(Target& target, std::vector<Span>& spans, size_t& close, const Record& r) {
-  const bool first = spans.empty();
+bool AnimalDocumentWriter::Append(Target& target, Spans& spans, size_t& close, const Record& r) {
+  const bool first = spans.Size() == 0;
   const std::string t = (first ? "" : ",") + RecordText(r);
   const size_t at = close;
   if (!target.Replace(at, 0, t)) return false;
-  Shift(at, long(t.size()));  // the list's own ']' moves along
-  spans.push_back({at + (first ? 0 : 1), t.size() - (first ? 0 : 1)});
+  Shift(spans, spans.Size(), long(t.size()));  // the list's own ']' moves along
+  spans.Add({at + (first ? 0 : 1), t.size() - (first ? 0 : 1)});
   return true;
 }
 

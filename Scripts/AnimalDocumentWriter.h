@@ -54,15 +54,34 @@ class AnimalDocumentWriter {
   struct Span {
     size_t at = 0, size = 0;  // a record's object in the text, without the comma before it
   };
+  // Where each record of one list stands, in text order. Positions are kept from the start of
+  // a block of records, so moving all records after an edit touches one block and then one
+  // number per block.
+  class Spans {
+   public:
+    void Clear();
+    void Reserve(size_t n);
+    size_t Size() const { return rel_.size(); }
+    Span operator[](size_t i) const { return {base_[i / kBlock] + rel_[i].at, rel_[i].size}; }
+    void Add(Span s);  // after the last
+    void Resize(size_t i, size_t size) { rel_[i].size = size; }
+    void MoveFrom(size_t i, long delta);  // record i and those after it move by delta
+
+   private:
+    static constexpr size_t kBlock = 64;
+    std::vector<Span> rel_;     // at: from where its block's first record stands
+    std::vector<size_t> base_;  // where each block's first record stands
+  };
   std::string WriteAll(const AnimalSaveData& doc);
   template <class Record>
-  bool Rewrite(Target& target, std::vector<Span>& spans, size_t i, const Record& r);
+  bool Rewrite(Target& target, Spans& spans, size_t i, const Record& r);
   template <class Record>
-  bool Append(Target& target, std::vector<Span>& spans, size_t& close, const Record& r);
-  void Shift(size_t from, long delta);  // every position at or after `from` moves by delta
+  bool Append(Target& target, Spans& spans, size_t& close, const Record& r);
+  // Records from `first` of `list` on, and all that stands after them, move by delta.
+  void Shift(Spans& list, size_t first, long delta);
 
   AnimalSaveData last_;  // the document the target's text holds
-  std::vector<Span> animals_, coins_;
+  Spans animals_, coins_;
   size_t animalsClose_ = 0, coinsClose_ = 0;  // where the ']' of each list stands
   size_t size_ = 0;                           // the length of the text
   bool written_ = false;

@@ -61,6 +61,12 @@ TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
        [](AnimalSaveData& d) {
          for (int i = 0; i < 100; ++i) d.coins->push_back(Coin(i, {float(i), 0, 0}));
        }},
+      // Places are kept per block of 64 records: edits at, inside and past a block's start.
+      {"a coin starting a block gets longer", [](AnimalSaveData& d) { (*d.coins)[64].position.x = 0.123456789f; }},
+      {"a coin inside a later block is collected", [](AnimalSaveData& d) { (*d.coins)[100].collected = true; }},
+      {"a coin just before a block gets shorter", [](AnimalSaveData& d) { (*d.coins)[63].position.x = 1; }},
+      {"an animal's voice moves every coin", [](AnimalSaveData& d) { d.animals[3].voicePath = "/a/much/longer/voice.wav"; }},
+      {"the last coin, alone in its block", [](AnimalSaveData& d) { d.coins->back().timer = 2.5f; }},
       {"the coin list goes", [](AnimalSaveData& d) { d.coins.reset(); }},
       {"an animal changes with no coin list", [](AnimalSaveData& d) { d.animals[1].prefabIndex = 5; }},
       {"an animal is bought with no coin list", [](AnimalSaveData& d) { d.animals.push_back(Rec(7, 2, {2, 2, 0})); }},
