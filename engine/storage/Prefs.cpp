@@ -155,9 +155,9 @@ struct LongText {
   }
 };
 
-// New stores get larger pages (fewer writes for a long value); the write-ahead log is copied
-// back into the database once it holds about kLogBytes, and cut back to that size afterwards.
-constexpr int kNewPageSize = 16384;
+// The write-ahead log is copied back into the database once it holds about kLogBytes, and cut
+// back to that size afterwards. Pages stay at SQLite's default: a flush that changes one record
+// logs one page or two, and larger ones only made every log entry, and so every sync, larger.
 constexpr long long kLogBytes = 4 << 20;
 
 // One prepared statement, finalized when it goes.
@@ -344,12 +344,6 @@ Opened TryOpen(const std::string& path) {
   // locks from the first read on, and the log's index lives in its memory, so a flush takes no
   // file locks. Set before the first read, so no shared-memory index is ever made.
   Exec(o.db, "PRAGMA locking_mode = EXCLUSIVE");
-
-  {
-    Stmt pages(o.db, "PRAGMA page_count");
-    if (!pages.ok() || pages.Step() != SQLITE_ROW) return fail(Classify(pages.rc()), "cannot read");
-    if (sqlite3_column_int64(pages.get(), 0) == 0) Exec(o.db, "PRAGMA page_size = " + std::to_string(kNewPageSize));
-  }
 
   {
     Stmt check(o.db, "PRAGMA quick_check");
