@@ -309,15 +309,15 @@ void World::Seat(Body& b) {
     b2AABB box;
     n->fixture->GetShape()->ComputeAABB(&box, b.body->GetTransform(), 0);
     if (n->proxy < 0)
-      n->proxy = aside_->CreateProxy(box, n->fixture);
+      n->proxy = aside_->Add(box, n->fixture);
     else
-      aside_->MoveProxy(n->proxy, box, b2Vec2_zero);
+      aside_->Move(n->proxy, box);
   }
 }
 
 void World::UnSeat(Node& n) {
   if (n.proxy < 0) return;
-  aside_->DestroyProxy(n.proxy);
+  aside_->Remove(n.proxy);
   n.proxy = -1;
 }
 
@@ -325,16 +325,7 @@ void World::Candidates(const b2AABB& box, bool withAside) {
   found_.clear();
   FixtureList list(found_);
   world_->QueryAABB(&list, box);
-  if (!withAside) return;
-  struct Aside {
-    const b2DynamicTree& tree;
-    std::vector<b2Fixture*>& out;
-    bool QueryCallback(int32 proxy) {
-      out.push_back(static_cast<b2Fixture*>(tree.GetUserData(proxy)));
-      return true;
-    }
-  } aside{*aside_, found_};
-  aside_->Query(&aside, box);
+  if (withAside) aside_->Query(box, [this](b2Fixture* f) { found_.push_back(f); });
 }
 
 void World::ApplyRigidbody(Body& b, bool withVelocity) {
@@ -850,7 +841,7 @@ void World::Reset() {
   moved_.clear();
   movers_.clear();
   world_ = std::make_unique<b2World>(kGravity);
-  aside_ = std::make_unique<b2DynamicTree>();
+  aside_ = std::make_unique<AsideGrid>();
   world_->SetContactFilter(&filter_);
   pass_ = 0;
   for (auto& n : layerNames_) n.clear();

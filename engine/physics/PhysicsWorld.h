@@ -16,7 +16,7 @@
 // body's solid contacts when a changed layer is seen, which is when the body next moves.
 // A body of triggers alone, with no rigidbody of its own or above it, can never make a Box2D
 // contact; Box2D would still pair it again with everything near whenever code moves it. Such a
-// body is switched off in Box2D and its shapes are kept in a tree of our own, which the queries
+// body is switched off in Box2D and its shapes are kept in a grid of our own, which the queries
 // and the trigger pass of rigidbodies' colliders search too. Every rigidbody's colliders so stay
 // in Box2D's broadphase, the only place a static collider's trigger pass has to search.
 #include <box2d/box2d.h>
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/AsideGrid.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -186,7 +187,7 @@ class World final : public EngineSystem {
   std::vector<Body*> moved_;   // moved since the last trigger pass; null where one left
   std::vector<Body*> movers_;  // dynamic and kinematic bodies
   std::vector<b2Fixture*> found_;
-  std::unique_ptr<b2DynamicTree> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
+  std::unique_ptr<AsideGrid> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
   uint64_t pass_ = 0;
   uint64_t stamp_ = 0;  // one per node the trigger pass settles
   std::vector<Node*> hits_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -694,6 +695,54 @@ TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
     EXPECT_EQ(count("zone-coin"), 2 * kCoins);
     EXPECT_EQ(count("post+"), 0) << "the post stays out of reach";
   }
+}
+
+// Triggers with no rigidbody are kept in a grid of our own: queries and rigidbodies find them
+// wherever they are put, across cells, far out, and larger than a cell or than a whole search.
+TEST_F(PhysicsTest, TriggersSetAsideAreFoundWhereverTheyAreAndWhateverTheirSize) {
+  struct Case {
+    const char* name;
+    Vector2 at, to;
+    float size;
+  };
+  const Case cases[] = {
+      {"coin", {0.1f, 0.1f}, {-0.9f, -3.1f}, 0.3f},  // into another cell, below zero
+      {"zone", {5, 5}, {9.5f, 5}, 3},                // wider than a cell
+      {"field", {-40, 20}, {-38, 22}, 60},           // wider than the searches
+      {"far", {1e5f, -1e5f}, {1e5f + 7, -1e5f}, 1},
+  };
+  auto* probe = Make("probe", {300, 300}, Shape::Circle, 0.2f, false, Kind::Kinematic);
+  std::vector<SceneObject*> zones;
+  for (const Case& c : cases) zones.push_back(Make(c.name, c.at, Shape::Box, c.size, true));
+  // Many cells in use, on a layer of their own that the searches leave out.
+  constexpr int kFillerLayer = 3, kMask = ~(1 << kFillerLayer);
+  for (int i = 0; i < 64; ++i) Make("filler", {-200.f + 3 * float(i), -200}, Shape::Circle, 0.2f, true)->layer = kFillerLayer;
+  auto foundAt = [](Vector2 p, const std::string& name) {
+    auto names = Names(Physics2D::OverlapCircleAll(p, 0.01f, kMask));
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  Steps(1);
+  for (const Case& c : cases) EXPECT_TRUE(foundAt(c.at, c.name)) << c.name;
+  for (size_t i = 0; i < zones.size(); ++i) zones[i]->transform().SetPosition(cases[i].to);
+  Steps(1);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(foundAt(c.to, c.name)) << c.name;
+    EXPECT_TRUE(foundAt({c.to.x + 0.45f * c.size, c.to.y - 0.45f * c.size}, c.name)) << c.name << ": at a corner";
+    if (c.size < 10) {
+      EXPECT_FALSE(foundAt(c.at, c.name)) << c.name << ": gone from where it was";
+    }
+  }
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 2e5f, kMask)),
+            (std::vector<std::string>{"probe", "coin", "zone", "field", "far"}))
+      << "one search over them all";
+  for (const Case& c : cases) {
+    calls.clear();
+    probe->transform().SetPosition(c.to);
+    Steps(1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("probe+") + c.name), calls.end()) << c.name;
+  }
+  Destroy(zones[0]);
+  EXPECT_FALSE(foundAt(cases[0].to, "coin"));
 }
 
 // A body of triggers alone is kept out of Box2D's broadphase; each change that makes it solid
