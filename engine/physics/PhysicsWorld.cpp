@@ -404,7 +404,6 @@ void World::Build(Body& b) {
 }
 
 void World::BuildFixtures(Body& b) {
-  b.reshaped = true;
   for (auto& n : b.nodes)
     if (n->fixture) {
       UnSeat(*n);
@@ -474,7 +473,6 @@ void World::Sync(Slot& s) {
 void World::Refilter(Body& b) {
   for (auto& n : b.nodes)
     if (n->fixture) n->fixture->Refilter();
-  b.reshaped = true;
   MarkMoved(b);
 }
 
@@ -549,46 +547,6 @@ void World::WriteBack() {
 
 // ---- triggers ----
 
-// Two bodies that both only slid since the last pass, by the same step (to within rounding),
-// stand to each other as they did: their pairs cannot have changed.
-bool World::SlidTogether(const Body& a, const Body& b) const {
-  if (a.reshaped || b.reshaped || !a.body || !b.body) return false;
-  if (a.body->GetAngle() != a.passAngle || b.body->GetAngle() != b.passAngle) return false;
-  const b2Vec2 pa = a.body->GetPosition(), pb = b.body->GetPosition();
-  const b2Vec2 d = (pa - a.passP) - (pb - b.passP);
-  const float tolerance = 1e-6f * (1 + std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pb.x), std::fabs(pb.y)}));
-  return std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance;
-}
-
-// The largest set of moved bodies that slid by one step, when it outnumbers the rest of the
-// world (a restored heap of coins hopping together): it is settled from the other side, the
-// few bodies around it asking for their pairs with it, and its pairs among itself are kept.
-size_t World::MarkBlock() {
-  constexpr size_t kSmallest = 64;
-  if (moved_.size() < kSmallest) return 0;
-  std::unordered_map<uint64_t, size_t> count;
-  auto bucket = [](const Body& b) {
-    const b2Vec2 d = b.body->GetPosition() - b.passP;
-    return (uint64_t(uint32_t(std::lround(d.x * 1e4f))) << 32) | uint32_t(std::lround(d.y * 1e4f));
-  };
-  auto plain = [](const Body* b) {
-    return b && b->body && !b->reshaped && !b->object->destroying() && b->body->GetAngle() == b->passAngle;
-  };
-  uint64_t best = 0;
-  size_t most = 0;
-  for (Body* b : moved_)
-    if (plain(b))
-      if (size_t n = ++count[bucket(*b)]; n > most) most = n, best = bucket(*b);
-  if (most < kSmallest || all_.size() - most >= most) return 0;
-  Body* first = nullptr;
-  for (Body* b : moved_)
-    if (plain(b) && bucket(*b) == best) {
-      if (!first) first = b;
-      if (SlidTogether(*first, *b)) b->inBlock = true;
-    }
-  return most;
-}
-
 // Settles the pairs of one node with the nodes `consider` picks: tested again, overlapping
 // pairs enter and the rest of its touching pairs exit (exits in contact order, entries in
 // creation order of the other side).
@@ -638,39 +596,19 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
 
 void World::TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters) {
   ++pass_;
-  auto live = [](const Body* b) { return b && b->body && !b->object->destroying(); };
-  if (MarkBlock() > 0) {
-    // The block's pairs with everything else, asked for by everything else.
-    for (auto& x : all_) {
-      if (x->inBlock || !live(x.get())) continue;
-      for (auto& np : x->nodes)
-        if (np->fixture) SettleNode(*x, *np, [](const Node& o) { return o.body->inBlock; }, exits, enters);
-    }
-  }
   for (size_t i = 0; i < moved_.size(); ++i) {
     Body* b = moved_[i];
-    if (!live(b) || b->inBlock) continue;
+    if (!b || !b->body || b->object->destroying()) continue;
     for (auto& np : b->nodes) {
       Node& n = *np;
       if (!n.fixture) continue;
       n.donePass = pass_;
-      // Not the pairs settled already: by the other side, with the block, or kept because both
-      // slid together.
-      SettleNode(*b, n, [&](const Node& o) {
-        return o.donePass != pass_ && !o.body->inBlock && !SlidTogether(*b, *o.body);
-      }, exits, enters);
+      // Not the pairs settled already from the other side.
+      SettleNode(*b, n, [this](const Node& o) { return o.donePass != pass_; }, exits, enters);
     }
   }
   for (Body* b : moved_)
-    if (b) {
-      b->movedIndex = kNone;
-      b->inBlock = false;
-      if (b->body) {
-        b->passP = b->body->GetPosition();
-        b->passAngle = b->body->GetAngle();
-        b->reshaped = false;
-      }
-    }
+    if (b) b->movedIndex = kNone;
   moved_.clear();
 }
 

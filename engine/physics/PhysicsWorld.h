@@ -78,12 +78,6 @@ struct Body {
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
   bool leaving = false;               // released with others in one batch
-  // Where the trigger pass last settled the body's pairs. A body that has only slid since, by
-  // the same step as another, keeps its pairs with that one as they were.
-  b2Vec2 passP{0, 0};
-  float passAngle = 0;
-  bool reshaped = true;               // new, rebuilt or refiltered since that pass
-  bool inBlock = false;               // this pass: part of the block that slid together
   b2Vec2 moveTarget{0, 0};
   b2Vec2 savedVelocity{0, 0};
 };
@@ -171,8 +165,6 @@ class World final : public EngineSystem {
   void TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters);
   template <class Consider>
   void SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>& exits, std::vector<Event>& enters);
-  bool SlidTogether(const Body& a, const Body& b) const;
-  size_t MarkBlock();
   void Dispatch(const std::vector<Event>& events, bool enter);
   Rigidbody2D* Attached(const Body& b) const;
   static void Unlink(Node& n);
