@@ -6,8 +6,10 @@
 // its offsets). A trigger collider does not push anything: when it starts or stops overlapping
 // another collider (trigger or not, moved by physics or by code), OnTriggerEnter2D or
 // OnTriggerExit2D reaches the enabled behaviours of both objects, once per pair, after the
-// physics step. Switching a collider or its object off, or destroying it, ends its contacts
-// without exit calls.
+// physics step. A pair needs a rigidbody on at least one side (on its object or above it): two
+// static colliders never report to each other, even when code moves one into the other.
+// Switching a collider or its object off, or destroying it, ends its contacts without exit
+// calls.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 

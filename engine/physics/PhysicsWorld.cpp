@@ -297,7 +297,8 @@ void World::RigidbodyChanged(Rigidbody2D& rb) {
 }
 
 void World::Seat(Body& b) {
-  const bool aside = !b.rb && !b.nodes.empty() &&
+  b.seatedWith = Attached(b);
+  const bool aside = !b.seatedWith && !b.nodes.empty() &&
                      std::all_of(b.nodes.begin(), b.nodes.end(), [](auto& n) { return n->fixture && n->fixture->IsSensor(); });
   if (b.body->IsEnabled() == aside) b.body->SetEnabled(!aside);
   for (auto& n : b.nodes) {
@@ -308,31 +309,23 @@ void World::Seat(Body& b) {
     b2AABB box;
     n->fixture->GetShape()->ComputeAABB(&box, b.body->GetTransform(), 0);
     if (n->proxy < 0)
-      n->proxy = aside_->CreateProxy(box, n->fixture);
+      n->proxy = aside_->Add(box, n->fixture);
     else
-      aside_->MoveProxy(n->proxy, box, b2Vec2_zero);
+      aside_->Move(n->proxy, box);
   }
 }
 
 void World::UnSeat(Node& n) {
   if (n.proxy < 0) return;
-  aside_->DestroyProxy(n.proxy);
+  aside_->Remove(n.proxy);
   n.proxy = -1;
 }
 
-void World::Candidates(const b2AABB& box) {
+void World::Candidates(const b2AABB& box, bool withAside) {
   found_.clear();
   FixtureList list(found_);
   world_->QueryAABB(&list, box);
-  struct Aside {
-    const b2DynamicTree& tree;
-    std::vector<b2Fixture*>& out;
-    bool QueryCallback(int32 proxy) {
-      out.push_back(static_cast<b2Fixture*>(tree.GetUserData(proxy)));
-      return true;
-    }
-  } aside{*aside_, found_};
-  aside_->Query(&aside, box);
+  if (withAside) aside_->Query(box, [this](b2Fixture* f) { found_.push_back(f); });
 }
 
 void World::ApplyRigidbody(Body& b, bool withVelocity) {
@@ -411,7 +404,6 @@ void World::Build(Body& b) {
 }
 
 void World::BuildFixtures(Body& b) {
-  b.reshaped = true;
   for (auto& n : b.nodes)
     if (n->fixture) {
       UnSeat(*n);
@@ -458,16 +450,20 @@ void World::SyncAll() {
 void World::Sync(Slot& s) {
   Transform& t = *s.transform;
   Transform* parent = t.parent();
+  Body& b = *s.body;
   if (parent != s.parent) {
     s.parent = parent;
     s.Forget();
-    Refilter(*s.body);  // pairs with its new family are settled again
+    Refilter(b);  // pairs with its new family are settled again
+    if (b.body) Seat(b);
   } else if (!parent && t.localPosition() == s.localPos && t.localRotation() == s.localRot &&
              t.localScale() == s.localScale) {
     return;  // at the scene root the raw local values tell that nothing was written
+  } else if (parent && b.body && Attached(b) != b.seatedWith) {
+    Refilter(b);  // a family above it was moved under another rigidbody, or from under one
+    Seat(b);
   }
   if (!parent) s.Remember(t);
-  Body& b = *s.body;
   if (!b.body) return;
   Affine pose = PoseOf(t);
   if (pose == b.pose) return;
@@ -477,7 +473,6 @@ void World::Sync(Slot& s) {
 void World::Refilter(Body& b) {
   for (auto& n : b.nodes)
     if (n->fixture) n->fixture->Refilter();
-  b.reshaped = true;
   MarkMoved(b);
 }
 
@@ -552,46 +547,6 @@ void World::WriteBack() {
 
 // ---- triggers ----
 
-// Two bodies that both only slid since the last pass, by the same step (to within rounding),
-// stand to each other as they did: their pairs cannot have changed.
-bool World::SlidTogether(const Body& a, const Body& b) const {
-  if (a.reshaped || b.reshaped || !a.body || !b.body) return false;
-  if (a.body->GetAngle() != a.passAngle || b.body->GetAngle() != b.passAngle) return false;
-  const b2Vec2 pa = a.body->GetPosition(), pb = b.body->GetPosition();
-  const b2Vec2 d = (pa - a.passP) - (pb - b.passP);
-  const float tolerance = 1e-6f * (1 + std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pb.x), std::fabs(pb.y)}));
-  return std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance;
-}
-
-// The largest set of moved bodies that slid by one step, when it outnumbers the rest of the
-// world (a restored heap of coins hopping together): it is settled from the other side, the
-// few bodies around it asking for their pairs with it, and its pairs among itself are kept.
-size_t World::MarkBlock() {
-  constexpr size_t kSmallest = 64;
-  if (moved_.size() < kSmallest) return 0;
-  std::unordered_map<uint64_t, size_t> count;
-  auto bucket = [](const Body& b) {
-    const b2Vec2 d = b.body->GetPosition() - b.passP;
-    return (uint64_t(uint32_t(std::lround(d.x * 1e4f))) << 32) | uint32_t(std::lround(d.y * 1e4f));
-  };
-  auto plain = [](const Body* b) {
-    return b && b->body && !b->reshaped && !b->object->destroying() && b->body->GetAngle() == b->passAngle;
-  };
-  uint64_t best = 0;
-  size_t most = 0;
-  for (Body* b : moved_)
-    if (plain(b))
-      if (size_t n = ++count[bucket(*b)]; n > most) most = n, best = bucket(*b);
-  if (most < kSmallest || all_.size() - most >= most) return 0;
-  Body* first = nullptr;
-  for (Body* b : moved_)
-    if (plain(b) && bucket(*b) == best) {
-      if (!first) first = b;
-      if (SlidTogether(*first, *b)) b->inBlock = true;
-    }
-  return most;
-}
-
 // Settles the pairs of one node with the nodes `consider` picks: tested again, overlapping
 // pairs enter and the rest of its touching pairs exit (exits in contact order, entries in
 // creation order of the other side).
@@ -601,12 +556,12 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
   const b2Shape* shape = n.fixture->GetShape();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  Candidates(box);
+  // A static collider meets only rigidbodies' colliders, and those are all in Box2D's broadphase.
+  Rigidbody2D* const mine = Attached(b);
+  Candidates(box, mine != nullptr);
   const uint64_t stamp = ++stamp_;
   for (Node* o : n.touching) o->touchMark = stamp;
   const bool trigger = n.fixture->IsSensor();
-  Rigidbody2D* mine = nullptr;
-  bool mineKnown = false;
   hits_.clear();
   for (b2Fixture* f : found_) {
     Node* o = NodeOf(f);
@@ -614,11 +569,9 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
     if (!trigger && !f->IsSensor()) continue;  // two solids just collide
     if (o->body->object->destroying()) continue;
     if (!LayersMeet(b.object->layer, o->body->object->layer)) continue;
-    if (!mineKnown) {
-      mine = Attached(b);
-      mineKnown = true;
-    }
-    if (mine && mine == Attached(*o->body)) continue;
+    Rigidbody2D* const theirs = Attached(*o->body);
+    if (!mine && !theirs) continue;  // two static colliders never meet
+    if (mine == theirs) continue;    // nor do the colliders of one rigidbody
     if (o->hitMark != stamp && Overlap(shape, xf, f->GetShape(), f->GetBody()->GetTransform())) {
       o->hitMark = stamp;
       hits_.push_back(o);
@@ -643,39 +596,19 @@ void World::SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>
 
 void World::TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters) {
   ++pass_;
-  auto live = [](const Body* b) { return b && b->body && !b->object->destroying(); };
-  if (MarkBlock() > 0) {
-    // The block's pairs with everything else, asked for by everything else.
-    for (auto& x : all_) {
-      if (x->inBlock || !live(x.get())) continue;
-      for (auto& np : x->nodes)
-        if (np->fixture) SettleNode(*x, *np, [](const Node& o) { return o.body->inBlock; }, exits, enters);
-    }
-  }
   for (size_t i = 0; i < moved_.size(); ++i) {
     Body* b = moved_[i];
-    if (!live(b) || b->inBlock) continue;
+    if (!b || !b->body || b->object->destroying()) continue;
     for (auto& np : b->nodes) {
       Node& n = *np;
       if (!n.fixture) continue;
       n.donePass = pass_;
-      // Not the pairs settled already: by the other side, with the block, or kept because both
-      // slid together.
-      SettleNode(*b, n, [&](const Node& o) {
-        return o.donePass != pass_ && !o.body->inBlock && !SlidTogether(*b, *o.body);
-      }, exits, enters);
+      // Not the pairs settled already from the other side.
+      SettleNode(*b, n, [this](const Node& o) { return o.donePass != pass_; }, exits, enters);
     }
   }
   for (Body* b : moved_)
-    if (b) {
-      b->movedIndex = kNone;
-      b->inBlock = false;
-      if (b->body) {
-        b->passP = b->body->GetPosition();
-        b->passAngle = b->body->GetAngle();
-        b->reshaped = false;
-      }
-    }
+    if (b) b->movedIndex = kNone;
   moved_.clear();
 }
 
@@ -747,7 +680,7 @@ std::vector<Collider2D*> World::OverlapCircle(Vector2 point, float radius, int l
   b2AABB box;
   box.lowerBound.Set(point.x - radius, point.y - radius);
   box.upperBound.Set(point.x + radius, point.y + radius);
-  Candidates(box);
+  Candidates(box, true);
   b2Transform identity;
   identity.SetIdentity();
   std::vector<Node*> hits;
@@ -846,7 +779,7 @@ void World::Reset() {
   moved_.clear();
   movers_.clear();
   world_ = std::make_unique<b2World>(kGravity);
-  aside_ = std::make_unique<b2DynamicTree>();
+  aside_ = std::make_unique<AsideGrid>();
   world_->SetContactFilter(&filter_);
   pass_ = 0;
   for (auto& n : layerNames_) n.clear();

@@ -10,13 +10,15 @@
 //     back and carry their children's bodies along, 4 trigger contacts are found again for the
 //     colliders that moved, and the enter and exit calls go out, exits first.
 // Trigger contacts are our own overlap tests over Box2D's broadphase, so static triggers moved
-// by code (which Box2D never pairs) report like any other; only colliders that moved are tested
-// again, so resting ones cost nothing. Layers are read where they are used (queries, trigger
-// tests); Box2D re-filters a body's solid contacts when a changed layer is seen, which is when
-// the body next moves.
-// A body of triggers alone, with no rigidbody, can never make a Box2D contact; Box2D would still
-// pair it again with everything near whenever code moves it. Such a body is switched off in Box2D
-// and its shapes are kept in a tree of our own, which the trigger pass and the queries search too.
+// by code (which Box2D never pairs) report to rigidbodies' colliders like any other; two static
+// colliders never form a pair. Only colliders that moved are tested again, so resting ones cost
+// nothing. Layers are read where they are used (queries, trigger tests); Box2D re-filters a
+// body's solid contacts when a changed layer is seen, which is when the body next moves.
+// A body of triggers alone, with no rigidbody of its own or above it, can never make a Box2D
+// contact; Box2D would still pair it again with everything near whenever code moves it. Such a
+// body is switched off in Box2D and its shapes are kept in a grid of our own, which the queries
+// and the trigger pass of rigidbodies' colliders search too. Every rigidbody's colliders so stay
+// in Box2D's broadphase, the only place a static collider's trigger pass has to search.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/AsideGrid.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -62,6 +65,7 @@ struct Body {
   Ref<SceneObject> owner;
   b2Body* body = nullptr;             // null until the next flush
   Rigidbody2D* rb = nullptr;          // the enabled rigidbody on the object, if any
+  Rigidbody2D* seatedWith = nullptr;  // the rigidbody it belonged to (own or above) when last seated
   std::vector<std::unique_ptr<Node>> nodes;
   Affine pose;                        // the transform's placement the body was last put at
   int layer = 0;                      // the object's layer Box2D last filtered the body with
@@ -74,12 +78,6 @@ struct Body {
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
   bool leaving = false;               // released with others in one batch
-  // Where the trigger pass last settled the body's pairs. A body that has only slid since, by
-  // the same step as another, keeps its pairs with that one as they were.
-  b2Vec2 passP{0, 0};
-  float passAngle = 0;
-  bool reshaped = true;               // new, rebuilt or refiltered since that pass
-  bool inBlock = false;               // this pass: part of the block that slid together
   b2Vec2 moveTarget{0, 0};
   b2Vec2 savedVelocity{0, 0};
 };
@@ -159,7 +157,7 @@ class World final : public EngineSystem {
   void Refilter(Body& b);
   void Seat(Body& b);   // in Box2D's broadphase or set aside, as its shapes ask
   void UnSeat(Node& n);
-  void Candidates(const b2AABB& box);  // fills found_ with the fixtures near a box
+  void Candidates(const b2AABB& box, bool withAside);  // fills found_ with the fixtures near a box
   void CheckLayer(Body& b);
   void Place(Body& b, const Affine& pose);
   void ReportBadPlacement(Body& b);
@@ -167,8 +165,6 @@ class World final : public EngineSystem {
   void TriggerPass(std::vector<Event>& exits, std::vector<Event>& enters);
   template <class Consider>
   void SettleNode(Body& b, Node& n, Consider&& consider, std::vector<Event>& exits, std::vector<Event>& enters);
-  bool SlidTogether(const Body& a, const Body& b) const;
-  size_t MarkBlock();
   void Dispatch(const std::vector<Event>& events, bool enter);
   Rigidbody2D* Attached(const Body& b) const;
   static void Unlink(Node& n);
@@ -183,7 +179,7 @@ class World final : public EngineSystem {
   std::vector<Body*> moved_;   // moved since the last trigger pass; null where one left
   std::vector<Body*> movers_;  // dynamic and kinematic bodies
   std::vector<b2Fixture*> found_;
-  std::unique_ptr<b2DynamicTree> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
+  std::unique_ptr<AsideGrid> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
   uint64_t pass_ = 0;
   uint64_t stamp_ = 0;  // one per node the trigger pass settles
   std::vector<Node*> hits_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -131,8 +132,11 @@ struct TeleportCase {
 
 class PhysicsTeleportTest : public PhysicsTest, public ::testing::WithParamInterface<TeleportCase> {};
 
+// The zones are static colliders: a mover without a rigidbody is static too, and two static
+// colliders never report to each other, however code moves them.
 TEST_P(PhysicsTeleportTest, TransformWritesEnterThenExit) {
   const TeleportCase& c = GetParam();
+  const bool reports = c.kind != Kind::Static;
   auto* mover = Make("mover", {-5, 0}, Shape::Circle, 0.5f, c.moverTrigger, c.kind);
   Make("a", {-1, 0}, Shape::Box, 1, true);
   Make("b", {1, 0}, Shape::Box, 1, true);
@@ -142,14 +146,14 @@ TEST_P(PhysicsTeleportTest, TransformWritesEnterThenExit) {
   mover->transform().SetPosition({-1, 0.2f, 0});
   EXPECT_TRUE(calls.empty()) << c.what << ": nothing before the next physics step";
   Steps(1);
-  EXPECT_EQ(calls, (Calls{"mover+a", "a+mover"})) << c.what;
+  EXPECT_EQ(calls, (reports ? Calls{"mover+a", "a+mover"} : Calls{})) << c.what;
   Steps(3);
-  EXPECT_EQ(calls.size(), 2u) << c.what << ": resting inside gives nothing more";
+  EXPECT_EQ(calls.size(), reports ? 2u : 0u) << c.what << ": resting inside gives nothing more";
 
   calls.clear();
   mover->transform().SetPosition({1, 0, 0});  // from a straight into b: the exit goes first
   Steps(1);
-  EXPECT_EQ(calls, (Calls{"mover-a", "a-mover", "mover+b", "b+mover"})) << c.what;
+  EXPECT_EQ(calls, (reports ? Calls{"mover-a", "a-mover", "mover+b", "b+mover"} : Calls{})) << c.what;
   EXPECT_NEAR(mover->transform().position().x, 1, 1e-5) << c.what;
 }
 
@@ -157,11 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Movers, PhysicsTeleportTest,
                          ::testing::Values(TeleportCase{"static trigger", Kind::Static, true},
                                            TeleportCase{"static solid", Kind::Static, false},
                                            TeleportCase{"dynamic solid", Kind::Dynamic, false},
-                                           TeleportCase{"kinematic trigger", Kind::Kinematic, true}));
+                                           TeleportCase{"kinematic trigger", Kind::Kinematic, true},
+                                           TeleportCase{"kinematic solid", Kind::Kinematic, false}));
 
 struct CarryCase {
   const char* what;
   Kind parentKind;  // Static: code writes the parent's position every frame
+  Kind zoneKind;    // a static child meets only a zone with a rigidbody
 };
 
 class PhysicsCarryTest : public PhysicsTest, public ::testing::WithParamInterface<CarryCase> {};
@@ -177,22 +183,25 @@ TEST_P(PhysicsCarryTest, TriggerChildOfAMovingParentEntersATrigger) {
     rb->SetVelocity({2, 0});
   }
   auto* child = Make("child", {-4, 1}, Shape::Circle, 0.5f, true, Kind::Static, &parent->transform());
-  auto* clock = Make("zone", {0, 1}, Shape::Box, 1, true)->AddComponent<EnterClock>();
+  auto* clock = Make("zone", {0, 1}, Shape::Box, 1, true, c.zoneKind)->AddComponent<EnterClock>();
   for (int i = 0; i < 150; ++i) {
     if (!rb) parent->transform().Translate({2 * 0.02f, 0, 0});
     Steps(1);
   }
-  EXPECT_EQ(calls, (Calls{"child+zone", "zone+child", "child-zone", "zone-child"})) << c.what;
+  const bool reports = c.parentKind != Kind::Static || c.zoneKind != Kind::Static;
+  EXPECT_EQ(calls, (reports ? Calls{"child+zone", "zone+child", "child-zone", "zone-child"} : Calls{})) << c.what;
   EXPECT_NEAR(child->transform().position().x, 2, 1e-3) << c.what;
   // In the very step that brings it in: its centre passes -0.75 in the 82nd step of 0.04.
-  EXPECT_NEAR(clock->at, 1.64, 1e-4) << c.what;
+  EXPECT_NEAR(clock->at, reports ? 1.64 : -1, 1e-4) << c.what;
   EXPECT_EQ(child->GetComponent<Collider2D>()->attachedRigidbody(), rb) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parents, PhysicsCarryTest,
-                         ::testing::Values(CarryCase{"dynamic parent", Kind::Dynamic},
-                                           CarryCase{"kinematic parent", Kind::Kinematic},
-                                           CarryCase{"parent moved by code", Kind::Static}));
+INSTANTIATE_TEST_SUITE_P(
+    Parents, PhysicsCarryTest,
+    ::testing::Values(CarryCase{"dynamic parent", Kind::Dynamic, Kind::Static},
+                      CarryCase{"kinematic parent", Kind::Kinematic, Kind::Static},
+                      CarryCase{"parent moved by code, static zone", Kind::Static, Kind::Static},
+                      CarryCase{"parent moved by code, kinematic zone", Kind::Static, Kind::Kinematic}));
 
 TEST_F(PhysicsTest, ReparentingOntoACarryPointMovesTheColliderAlong) {
   auto* player = SceneObject::Create("player");
@@ -222,17 +231,55 @@ TEST_F(PhysicsTest, ReparentingOntoACarryPointMovesTheColliderAlong) {
   EXPECT_EQ(calls, (Calls{"animal-zone", "zone-animal"}));
 }
 
+// A collider belongs to the rigidbody above it however its family gets there, and static
+// colliders meet it only while it does: here a holder with a hat is put under the player.
+TEST_F(PhysicsTest, StaticCollidersMeetAColliderOnlyWhileARigidbodyAboveItCarriesIt) {
+  auto* player = SceneObject::Create("player");
+  player->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  auto* holder = SceneObject::Create("holder");
+  holder->transform().SetPosition({5, 0, 0});
+  Make("hat", {5, 0}, Shape::Circle, 0.5f, true, Kind::Static, &holder->transform());
+  auto* coin = Make("coin", {-5, 0}, Shape::Circle, 0.5f, true);
+  auto coinTo = [&](float x) {
+    coin->transform().SetPosition({x, 0, 0});
+    Steps(1);
+  };
+  Steps(1);
+  coinTo(5);
+  EXPECT_TRUE(calls.empty()) << "the hat is static yet";
+  coinTo(-5);
+
+  holder->transform().SetParent(&player->transform(), true);
+  Steps(1);
+  coinTo(5);
+  EXPECT_EQ(calls, (Calls{"coin+hat", "hat+coin"})) << "moved onto a collider of the player's";
+
+  calls.clear();
+  holder->transform().SetParent(nullptr, true);
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"hat-coin", "coin-hat"})) << "static again: the pair ends";
+  coinTo(-5);
+  coinTo(5);
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+// A static coin made inside a zone: the zone with a rigidbody hears of it, a static one never.
 TEST_F(PhysicsTest, ObjectMadeInsideATriggerEntersAtTheNextStep) {
-  Make("zone", {0, 0}, Shape::Box, 2, true);
-  Steps(1);
-  Template coin{"coin", [](SceneObject& o) {
-                  AddShape(&o, Shape::Circle, 0.3f, true);
-                  o.AddComponent<Recorder>();
-                }};
-  Instantiate(coin, Vector3{0.5f, 0.5f, 0}, Quaternion::identity());
-  EXPECT_TRUE(calls.empty());
-  Steps(1);
-  EXPECT_EQ(calls, (Calls{"coin+zone", "zone+coin"}));
+  for (Kind zoneKind : {Kind::Kinematic, Kind::Static}) {
+    SCOPED_TRACE(zoneKind == Kind::Static ? "static zone" : "kinematic zone");
+    Engine::Reset();
+    calls.clear();
+    Make("zone", {0, 0}, Shape::Box, 2, true, zoneKind);
+    Steps(1);
+    Template coin{"coin", [](SceneObject& o) {
+                    AddShape(&o, Shape::Circle, 0.3f, true);
+                    o.AddComponent<Recorder>();
+                  }};
+    Instantiate(coin, Vector3{0.5f, 0.5f, 0}, Quaternion::identity());
+    EXPECT_TRUE(calls.empty());
+    Steps(1);
+    EXPECT_EQ(calls, (zoneKind == Kind::Static ? Calls{} : Calls{"coin+zone", "zone+coin"}));
+  }
 }
 
 // ---- switching off and destroying ----
@@ -242,7 +289,7 @@ TEST_F(PhysicsTest, SwitchedOffCollidersEndContactsSilently) {
   auto* a = Make("a", {0, 0}, Shape::Circle, 0.5f, false, Kind::Dynamic);
   auto* b = Make("b", {0.5f, 0}, Shape::Circle, 0.5f, true);
   Steps(1);
-  ASSERT_EQ(calls.size(), 6u);  // a and b each meet the zone, and b meets a
+  ASSERT_EQ(calls.size(), 4u);  // a meets the zone and b; b and the zone, both static, never meet
   calls.clear();
 
   a->SetActive(false);
@@ -525,7 +572,7 @@ TEST_F(PhysicsTest, SolidsCollideWithoutTriggerCalls) {
 
 TEST_F(PhysicsTest, IgnoredLayersReportNoTriggers) {
   Physics2D::IgnoreLayerCollision(2, 5);
-  auto* a = Make("a", {-5, 0}, Shape::Circle, 1, true);
+  auto* a = Make("a", {-5, 0}, Shape::Circle, 1, true, Kind::Kinematic);
   a->layer = 2;
   auto* b = Make("b", {0, 0}, Shape::Circle, 1, true);
   b->layer = 5;
@@ -607,9 +654,9 @@ TEST_F(PhysicsTest, SceneLoadDropsTheOldScenesBodies) {
   EXPECT_TRUE(calls.empty());
 }
 
-// A heap of trigger coins moved together by code, step by step, as restored coins hop: the pairs
-// among them stand, and each pair with what they pass enters and exits once, as it would for
-// coins moved one by one.
+// A heap of static trigger coins moved together by code, step by step, as restored coins hop:
+// they never meet each other, and each pair with a rigidbody they pass enters and exits once, as
+// it would for coins moved one by one.
 TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
   auto count = [](const std::string& part) {
     int n = 0;
@@ -624,10 +671,10 @@ TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
     std::vector<SceneObject*> coins;
     for (int i = 0; i < kCoins; ++i)
       coins.push_back(Make("coin" + std::to_string(i), {-6 + 0.01f * float(i % 10), 0.01f * float(i / 10)}, Shape::Circle, 0.5f, true));
-    Make("zone", {0, 0}, Shape::Box, 1, true);
-    Make("post", {-6, 3}, Shape::Circle, 0.4f, true);
+    Make("zone", {0, 0}, Shape::Box, 1, true, Kind::Kinematic);
+    Make("post", {-6, 3}, Shape::Circle, 0.4f, true, Kind::Kinematic);
     Steps(1);
-    EXPECT_EQ(count("+coin"), kCoins * (kCoins - 1)) << "every coin meets every other, both sides";
+    EXPECT_TRUE(calls.empty()) << "static coins never meet each other";
     calls.clear();
     // Across the zone and back, a tenth at a time.
     for (int step = 0; step < 240; ++step) {
@@ -638,9 +685,7 @@ TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
       }
       Steps(1);
     }
-    if (together) {
-      EXPECT_EQ(count("coin+coin") + count("coin-coin"), 0) << "the heap keeps its pairs";
-    }
+    EXPECT_EQ(count("coin+coin") + count("coin-coin"), 0);
     for (int i = 0; i < kCoins; ++i) {
       const std::string c = "coin" + std::to_string(i);
       EXPECT_EQ(count(c + "+zone"), 2) << c << ": in on the way there and on the way back";
@@ -650,6 +695,54 @@ TEST_F(PhysicsTest, AHeapMovedTogetherEntersAndExitsEachPairOnce) {
     EXPECT_EQ(count("zone-coin"), 2 * kCoins);
     EXPECT_EQ(count("post+"), 0) << "the post stays out of reach";
   }
+}
+
+// Triggers with no rigidbody are kept in a grid of our own: queries and rigidbodies find them
+// wherever they are put, across cells, far out, and larger than a cell or than a whole search.
+TEST_F(PhysicsTest, TriggersSetAsideAreFoundWhereverTheyAreAndWhateverTheirSize) {
+  struct Case {
+    const char* name;
+    Vector2 at, to;
+    float size;
+  };
+  const Case cases[] = {
+      {"coin", {0.1f, 0.1f}, {-0.9f, -3.1f}, 0.3f},  // into another cell, below zero
+      {"zone", {5, 5}, {9.5f, 5}, 3},                // wider than a cell
+      {"field", {-40, 20}, {-38, 22}, 60},           // wider than the searches
+      {"far", {1e5f, -1e5f}, {1e5f + 7, -1e5f}, 1},
+  };
+  auto* probe = Make("probe", {300, 300}, Shape::Circle, 0.2f, false, Kind::Kinematic);
+  std::vector<SceneObject*> zones;
+  for (const Case& c : cases) zones.push_back(Make(c.name, c.at, Shape::Box, c.size, true));
+  // Many cells in use, on a layer of their own that the searches leave out.
+  constexpr int kFillerLayer = 3, kMask = ~(1 << kFillerLayer);
+  for (int i = 0; i < 64; ++i) Make("filler", {-200.f + 3 * float(i), -200}, Shape::Circle, 0.2f, true)->layer = kFillerLayer;
+  auto foundAt = [](Vector2 p, const std::string& name) {
+    auto names = Names(Physics2D::OverlapCircleAll(p, 0.01f, kMask));
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  Steps(1);
+  for (const Case& c : cases) EXPECT_TRUE(foundAt(c.at, c.name)) << c.name;
+  for (size_t i = 0; i < zones.size(); ++i) zones[i]->transform().SetPosition(cases[i].to);
+  Steps(1);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(foundAt(c.to, c.name)) << c.name;
+    EXPECT_TRUE(foundAt({c.to.x + 0.45f * c.size, c.to.y - 0.45f * c.size}, c.name)) << c.name << ": at a corner";
+    if (c.size < 10) {
+      EXPECT_FALSE(foundAt(c.at, c.name)) << c.name << ": gone from where it was";
+    }
+  }
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 2e5f, kMask)),
+            (std::vector<std::string>{"probe", "coin", "zone", "field", "far"}))
+      << "one search over them all";
+  for (const Case& c : cases) {
+    calls.clear();
+    probe->transform().SetPosition(c.to);
+    Steps(1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("probe+") + c.name), calls.end()) << c.name;
+  }
+  Destroy(zones[0]);
+  EXPECT_FALSE(foundAt(cases[0].to, "coin"));
 }
 
 // A body of triggers alone is kept out of Box2D's broadphase; each change that makes it solid
