@@ -371,14 +371,19 @@ void World::Flush() {
 void World::Build(Body& b) {
   Transform& t = b.object->transform();
   Affine pose = PoseOf(t);
-  if (!Finite(pose)) {
+  const bool finite = Finite(pose);
+  if (!finite) {
     ReportBadPlacement(b);
     pose = b.pose;
   }
   Placement pl = Decompose(pose);
   b.pose = pose;
-  slots_[b.index].parent = t.parent();
-  slots_[b.index].Forget();
+  Slot& slot = slots_[b.index];
+  slot.parent = t.parent();
+  if (finite && !slot.parent)
+    slot.Remember(t);  // the sync right after has nothing to do for it
+  else
+    slot.Forget();
   b.layer = b.object->layer;
   b.sx = pl.sx;
   b.sy = pl.sy;
