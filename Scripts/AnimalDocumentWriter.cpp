@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "engine/storage/JsonWriter.h"
 #include "engine/storage/Prefs.h"
@@ -132,6 +133,7 @@ void AnimalDocumentWriter::Spans::MoveFrom(size_t i, long delta) {
 
 void AnimalDocumentWriter::Clear() {
   written_ = false;
+  adopted_.reset();
   last_ = AnimalSaveData{};
   animals_.Clear();
   coins_.Clear();
@@ -170,8 +172,10 @@ std::string AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
   return w.Take();
 }
 
-void AnimalDocumentWriter::Adopt(const AnimalSaveData& doc, const std::string& text) {
-  if (WriteAll(doc) != text) Clear();
+void AnimalDocumentWriter::Adopt(const AnimalSaveData& doc, std::string text) {
+  Clear();
+  last_ = doc;
+  adopted_ = std::move(text);
 }
 
 void AnimalDocumentWriter::Shift(Spans& list, size_t first, long delta) {
@@ -209,6 +213,10 @@ bool AnimalDocumentWriter::Append(Target& target, Spans& spans, size_t& close, c
 }
 
 void AnimalDocumentWriter::Write(const AnimalSaveData& doc, Target& target) {
+  if (adopted_) {  // the text taken at the restore is edited only if it is the writer's own
+    const std::string adopted = *std::exchange(adopted_, std::nullopt);
+    if (WriteAll(last_) != adopted) Clear();
+  }
   const size_t oldAnimals = last_.animals.size(), oldCoins = last_.coins ? last_.coins->size() : 0;
   auto whole = [&] { target.Assign(WriteAll(doc)); };
   if (!written_ || target.Size() != size_ || doc.animals.size() < oldAnimals ||

@@ -46,7 +46,9 @@ class AnimalDocumentWriter {
   void Write(const AnimalSaveData& doc, Target& target);
   // Takes `text`, read from where it is kept, as the last text written for doc when it is the
   // text doc gives; the next write then edits it. Otherwise the next write writes it whole.
-  void Adopt(const AnimalSaveData& doc, const std::string& text);
+  // The comparison waits for that next write, so a restore does not write the document once
+  // more only to compare it.
+  void Adopt(const AnimalSaveData& doc, std::string text);
   // Forgets the last text: the next write writes everything.
   void Clear();
 
@@ -85,4 +87,5 @@ class AnimalDocumentWriter {
   size_t animalsClose_ = 0, coinsClose_ = 0;  // where the ']' of each list stands
   size_t size_ = 0;                           // the length of the text
   bool written_ = false;
+  std::optional<std::string> adopted_;  // a text taken for last_, not yet compared
 };

@@ -37,7 +37,7 @@ void AnimalPrefabController::Start() {
 void AnimalPrefabController::LoadFromJSON() {
   saveData = AnimalSaveData{};
   if (Prefs::HasKey(saveKey)) {
-    const std::string text = Prefs::GetString(saveKey);
+    std::string text = Prefs::GetString(saveKey);
     std::string why;
     std::vector<std::string> dropped;
     if (!ReadAnimalDocument(text, saveData, &why, &dropped)) {
@@ -46,7 +46,7 @@ void AnimalPrefabController::LoadFromJSON() {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
       KeepDocumentAside(text, "Parts of the saved animals cannot be read", "everything else is restored");
     } else {
-      documentWriter.Adopt(saveData, text);  // the first save then edits the stored text
+      documentWriter.Adopt(saveData, std::move(text));  // the first save then edits the stored text
     }
   }
   coinIdsInUse.clear();
