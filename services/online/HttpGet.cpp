@@ -1,6 +1,7 @@
 #include "services/online/HttpGet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +9,6 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
-#include "engine/device/SharedLibrary.h"
 
 namespace online {
 namespace {
@@ -48,15 +48,24 @@ struct Curl {
   decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
   std::string error;  // why it cannot be used; empty when it can
 
+  template <class F>
+  bool Find(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    if (!f) error = std::string(name) + " is missing from " VP_CURL_LIBRARY;
+    return f != nullptr;
+  }
   void Load() {
-    static SharedLibrary lib(VP_CURL_LIBRARY);
-    if (!lib.Find("curl_global_init", global_init) || !lib.Find("curl_easy_strerror", easy_strerror) ||
-        !lib.Find("curl_easy_init", easy_init) || !lib.Find("curl_easy_cleanup", easy_cleanup) ||
-        !lib.Find("curl_easy_setopt", easy_setopt) || !lib.Find("curl_easy_perform", easy_perform) ||
-        !lib.Find("curl_easy_getinfo", easy_getinfo)) {
-      error = lib.error();
+    void* lib = dlopen(VP_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      error = why ? why : VP_CURL_LIBRARY " cannot be loaded";
       return;
     }
+    if (!Find(lib, "curl_global_init", global_init) || !Find(lib, "curl_easy_strerror", easy_strerror) ||
+        !Find(lib, "curl_easy_init", easy_init) || !Find(lib, "curl_easy_cleanup", easy_cleanup) ||
+        !Find(lib, "curl_easy_setopt", easy_setopt) || !Find(lib, "curl_easy_perform", easy_perform) ||
+        !Find(lib, "curl_easy_getinfo", easy_getinfo))
+      return;
     if (const CURLcode rc = global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) error = easy_strerror(rc);
   }
 };

@@ -14,7 +14,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/device/SharedLibrary.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/internal/DrawList.h"
@@ -120,44 +119,14 @@ bool Triangulate(const std::vector<Vector2>& p, std::vector<int>& out) {
   return true;
 }
 
-// The font library, loaded when the first text is drawn: a run that draws none (headless, say)
-// does not wait for it and the libraries it brings at its start.
-struct Ttf {
-  decltype(&TTF_Init) Init = nullptr;
-  decltype(&TTF_Quit) Quit = nullptr;
-  decltype(&TTF_OpenFont) OpenFont = nullptr;
-  decltype(&TTF_CloseFont) CloseFont = nullptr;
-  decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended = nullptr;
-  decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;
-  decltype(&TTF_GlyphIsProvided32) GlyphIsProvided32 = nullptr;
-  decltype(&TTF_FontLineSkip) FontLineSkip = nullptr;
-  std::string error;  // why it cannot be used; empty when it can
-
-  static Ttf& Get() {
-    static Ttf t;
-    return t;
-  }
-
- private:
-  Ttf() {
-    static SharedLibrary lib(VP_TTF_LIBRARY);
-    if (!lib.Find("TTF_Init", Init) || !lib.Find("TTF_Quit", Quit) ||
-        !lib.Find("TTF_OpenFont", OpenFont) || !lib.Find("TTF_CloseFont", CloseFont) ||
-        !lib.Find("TTF_RenderUTF8_Blended", RenderUTF8_Blended) || !lib.Find("TTF_SizeUTF8", SizeUTF8) ||
-        !lib.Find("TTF_GlyphIsProvided32", GlyphIsProvided32) || !lib.Find("TTF_FontLineSkip", FontLineSkip))
-      error = lib.error();
-  }
-};
-
 // The fonts, shared by every renderer and kept for the run.
 class Fonts {
  public:
-  Fonts() { Ttf::Get(); }  // made first, so it outlives the fonts it closes
   ~Fonts() {
     for (auto& [px, f] : text_)
-      if (f) Ttf::Get().CloseFont(f);
-    if (emoji_) Ttf::Get().CloseFont(emoji_);
-    if (initOk_) Ttf::Get().Quit();
+      if (f) TTF_CloseFont(f);
+    if (emoji_) TTF_CloseFont(emoji_);
+    if (initOk_) TTF_Quit();
   }
   static Fonts& Get() {
     static Fonts f;
@@ -167,10 +136,10 @@ class Fonts {
     if (!Init()) return nullptr;
     auto it = text_.find(px);
     if (it != text_.end()) return it->second;
-    TTF_Font* f = Ttf::Get().OpenFont(kTextFont, px);
+    TTF_Font* f = TTF_OpenFont(kTextFont, px);
     if (!f && !textWarned_) {
       textWarned_ = true;
-      Log::Error(std::string("Renderer: cannot open the text font ") + kTextFont + ": " + SDL_GetError());  // the font library reports through SDL
+      Log::Error(std::string("Renderer: cannot open the text font ") + kTextFont + ": " + TTF_GetError());
     }
     text_[px] = f;
     return f;
@@ -179,10 +148,10 @@ class Fonts {
     if (!Init()) return nullptr;
     if (!emojiTried_) {
       emojiTried_ = true;
-      emoji_ = Ttf::Get().OpenFont(kEmojiFont, kEmojiPoints);
+      emoji_ = TTF_OpenFont(kEmojiFont, kEmojiPoints);
       if (!emoji_)
         Log::Warning(std::string("Renderer: cannot open the emoji font ") + kEmojiFont + " (" +
-                     SDL_GetError() + "); emoji are drawn as lettered discs");
+                     TTF_GetError() + "); emoji are drawn as lettered discs");
     }
     return emoji_;
   }
@@ -191,11 +160,8 @@ class Fonts {
   bool Init() {
     if (!initTried_) {
       initTried_ = true;
-      const Ttf& ttf = Ttf::Get();
-      initOk_ = ttf.error.empty() && ttf.Init() == 0;  // counted: our TTF_Quit below leaves other users' start alone
-      if (!initOk_)
-        Log::Error(std::string("Renderer: the font library failed to start: ") +
-                   (ttf.error.empty() ? SDL_GetError() : ttf.error.c_str()));
+      initOk_ = TTF_Init() == 0;  // counted: our TTF_Quit below leaves other users' start alone
+      if (!initOk_) Log::Error(std::string("Renderer: the font library failed to start: ") + TTF_GetError());
     }
     return initOk_;
   }
@@ -392,7 +358,7 @@ struct Renderer2D::Impl {
     std::string key = "t" + std::to_string(px) + ":" + text;
     if (Tex* t = Cached(key)) return t->tex ? t : nullptr;
     TTF_Font* f = Fonts::Get().Text(px);
-    SDL_Surface* s = f ? Ttf::Get().RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255}) : nullptr;
+    SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255}) : nullptr;
     Tex* t = Store(key, s);
     return t->tex ? t : nullptr;
   }
@@ -402,7 +368,7 @@ struct Renderer2D::Impl {
     TTF_Font* f = Fonts::Get().Emoji();
     uint32_t cp = FirstCodePoint(text);
     SDL_Surface* s = nullptr;
-    if (f && cp && Ttf::Get().GlyphIsProvided32(f, cp)) s = Ttf::Get().RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
+    if (f && cp && TTF_GlyphIsProvided32(f, cp)) s = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
     Tex* t = Store(key, s);
     if (t->tex) SDL_SetTextureScaleMode(t->tex, SDL_ScaleModeLinear);  // drawn well below its size
     return t->tex ? t : nullptr;
@@ -731,7 +697,7 @@ struct Renderer2D::Impl {
           std::string word = line.substr(i, sp - i);
           std::string next = cur.empty() ? word : cur + " " + word;
           int w = 0, h = 0;
-          Ttf::Get().SizeUTF8(f, next.c_str(), &w, &h);
+          TTF_SizeUTF8(f, next.c_str(), &w, &h);
           if (float(w) > cmd.rect.width && !cur.empty()) {
             lines.push_back(cur);
             cur = word;
@@ -747,7 +713,7 @@ struct Renderer2D::Impl {
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
-    float skip = float(Ttf::Get().FontLineSkip(f));
+    float skip = float(TTF_FontLineSkip(f));
     float total = skip * float(lines.size());
     float top = float(H) - (cmd.rect.y + cmd.rect.height);
     float y = cmd.valign == DrawList::VAlign::Top      ? top
