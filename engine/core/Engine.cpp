@@ -10,7 +10,8 @@
 namespace {
 constexpr double kEps = 1e-6;  // float time sums: a wait that is due by a hair is due
 
-bool Alive(const Behaviour* b) { return b->life()->alive && !b->gameObject().destroying(); }
+// A behaviour that can be reached is not destroyed yet; its object may be on the way out.
+bool Alive(const Behaviour* b) { return !b->gameObject().destroying(); }
 }  // namespace
 
 namespace engine_detail {

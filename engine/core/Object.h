@@ -18,11 +18,15 @@ class Object {
 
   // Stable for the whole run; maps keyed by it stay valid after the object is gone.
   uint64_t instanceId() const { return id_; }
-  const std::shared_ptr<LifeToken>& life() const { return life_; }
+  // Made when first asked for: most objects of a big world are never referred to.
+  const std::shared_ptr<LifeToken>& life() const {
+    if (!life_) life_ = std::make_shared<LifeToken>();
+    return life_;
+  }
 
  private:
   uint64_t id_;
-  std::shared_ptr<LifeToken> life_;
+  mutable std::shared_ptr<LifeToken> life_;
 };
 
 // A reference that reads as absent once its target is destroyed (or when never set).
