@@ -21,7 +21,7 @@
 
 namespace {
 
-// The folders of one player: the data folder and the folder for caches ($XDG_CACHE_HOME).
+// The folders of one player: the data folder and the game's cache folder.
 struct Folders {
   TempDir data, cache;
 };
@@ -30,7 +30,8 @@ struct Folders {
 // where there is no display, with SDL's silent sound device either way (this machine's sound
 // server is not the game's to measure). False when it failed.
 bool Run(const std::string& program, const Folders& f) {
-  const std::vector<std::string> args = {program, "--data-dir", f.data.path, "--seconds", "30"};
+  const std::vector<std::string> args = {program, "--data-dir", f.data.path, "--cache-dir", f.cache.path,
+                                         "--seconds", "30"};
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -38,7 +39,6 @@ bool Run(const std::string& program, const Folders& f) {
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
-    setenv("XDG_CACHE_HOME", f.cache.path.c_str(), 1);
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     execv(argv[0], argv.data());
@@ -53,7 +53,7 @@ bool Run(const std::string& program, const Folders& f) {
 // the big world's store, as after an update of the game) and an empty cache folder. Any other
 // start finds what the start before it made.
 void Start(benchmark::State& state, const char* figure, const std::string& program, bool bigWorld, bool first) {
-  auto folders = std::make_unique<Folders>();
+  std::unique_ptr<Folders> folders;
   auto prepare = [&] {
     folders = std::make_unique<Folders>();
     if (bigWorld) WriteBigWorldStore(folders->data.path);

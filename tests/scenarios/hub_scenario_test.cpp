@@ -30,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
     Hub, HubScenario,
     ::testing::Values(Case{"coin_reward.scn", kInGame}, Case{"coin_reward_early.scn", kInGame},
                       Case{"coming_soon.scn", kInGame},
-                      Case{"ad_break.scn", {"--remote-config", Scenario("ad_break_remote.json")}}),
+                      Case{"ad_break.scn", {"--remote-config", Scenario("ad_break_remote.json")}},
+                      Case{"silent_first_loads.scn",
+                           {"--services", Scenario("silent_first_loads.json"), "--remote-config",
+                            Scenario("silent_first_loads_remote.json")}}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n = i.param.script;
       return n.substr(0, n.find('.'));
