@@ -147,7 +147,9 @@ TEST_F(AdBreak, ABreakDueWhileThePlayerIsBusyComesAfterIt) {
   }
 }
 
-// An interval that is no number above 0 (the remote key missing gives 0) turns the breaks off.
+// An interval the break cannot hold (the remote key missing gives 0; under 10 s a break would
+// follow every interstitial within frames; over a day the count would not fit its label) turns
+// the breaks off.
 class AdBreakOff : public AdBreak, public ::testing::WithParamInterface<float> {
  protected:
   float Interval() const override { return GetParam(); }
@@ -167,6 +169,7 @@ TEST_P(AdBreakOff, NoBreakInThreeMinutesAndOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(Intervals, AdBreakOff,
                          ::testing::Values(0.f, -5.f, std::numeric_limits<float>::quiet_NaN(),
-                                           std::numeric_limits<float>::infinity()));
+                                           std::numeric_limits<float>::infinity(), 0.001f, 1e-30f, 0.5f,
+                                           9.99f, 86400.5f, 1e10f, 3.4e38f));
 
 }  // namespace
