@@ -43,8 +43,8 @@ void Start(benchmark::State& state, const char* figure, const std::string& progr
   if (bigWorld) WriteBigWorldStore(dir.path);
   // Straight into the gameplay scene (the menus wait for the player), with a bound should it
   // never come.
-  const std::vector<std::string> args = {program, "--headless", "--data-dir", dir.path, "--start-scene", "Gameplay",
-                                         "--seconds", "30"};
+  const std::vector<std::string> args = {program, "--headless", "--data-dir", dir.path, "--cache-dir", dir.path + "/cache",
+                                         "--start-scene", "Gameplay", "--seconds", "30"};
   // One start first, so every timed one finds the store as a second start of the game does.
   if (!Run(args)) state.SkipWithError("the probe failed");
   for (auto _ : state) {
