@@ -19,7 +19,7 @@ bool IsWebLink(const std::string& s) { return s.empty() || Application::IsWebLin
 std::string ReadLink(const online::RuntimeConfig& config, const char* key) {
   std::string link = config.GetString(key, "");
   if (IsWebLink(link)) return link;
-  Log::Warning(std::string("Remote value '") + key + "' is not a web link (\"" + services::StripControl(link) +
+  Log::Warning(std::string("Remote value '") + key + "' is not a web link (\"" + Application::ShownLink(link) +
                "\"); using the empty text.");
   return "";
 }

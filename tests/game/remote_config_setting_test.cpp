@@ -198,6 +198,13 @@ TEST_F(RemoteConfigurationSettingTest, AValueOfTheWrongTypeOrOutOfRangeIsItsFall
       {R"({"privacyPolicyLink":"file:///etc/passwd"})", "Remote value 'privacyPolicyLink' is not a web link"},
       {R"({"moreGamesLink":"https://x.test/a b"})", "Remote value 'moreGamesLink' is not a web link"},
       {R"x({"rateUsLink":"javascript:alert(1)"})x", "Remote value 'rateUsLink' is not a web link"},
+      // Links that read as another: shown with what hides their reading written as escapes.
+      {R"({"privacyPolicyLink":"https://x.test/\u0085"})",
+       "Remote value 'privacyPolicyLink' is not a web link (\"https://x.test/\\u0085\"); using the empty text."},
+      {R"({"moreGamesLink":"https://x.test/\u202egpj.exe"})",
+       "Remote value 'moreGamesLink' is not a web link (\"https://x.test/\\u202egpj.exe\"); using the empty text."},
+      {R"({"rateUsLink":"https://example.com@evil.example/"})",
+       "Remote value 'rateUsLink' is not a web link (\"https://example.com@evil.example/\"); using the empty text."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
