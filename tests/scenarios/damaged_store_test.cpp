@@ -188,7 +188,9 @@ expect-no-log "Saved animals"
   EXPECT_EQ(kept, doc);
   const AnimalSaveData saved = FlushedDocument(data.path);
   EXPECT_EQ(saved.animals.size(), 6u);
-  EXPECT_GT(saved.coins->size(), 300u) << "the animals dropped coins, and each drop was saved";
+  size_t lying = 0;  // coins not yet collected: 150 in the seeded document
+  for (const CoinPopupData& c : *saved.coins) lying += !c.collected;
+  EXPECT_GT(lying, 150u) << "the animals dropped coins, and each drop was saved";
 }
 
 TEST(DamagedStore, PricesAndCountsPlayNeverWroteAreReadAsTheirStart) {
