@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace fs = std::filesystem;
 
@@ -281,6 +282,7 @@ struct State {
   std::array<Stmt*, 9> Statements() { return {&begin, &commit, &set, &put, &del, &putPart, &setPart, &delPart, &delParts}; }
 };
 State& S() {
+  MainThread::Expect("The preferences store");
   static State s;
   return s;
 }
