@@ -40,7 +40,10 @@ void AnimalPrefabController::LoadFromJSON() {
     std::string text = Prefs::GetString(saveKey);
     std::string why;
     std::vector<std::string> dropped;
-    if (!ReadAnimalDocument(text, saveData, &why, &dropped)) {
+    const bool read = ReadAnimalDocument(text, saveData, &why, &dropped);
+    // Records of coins collected (kept by older builds) are dropped: the next save leaves them out.
+    if (saveData.coins) std::erase_if(*saveData.coins, [](const CoinPopupData& c) { return c.collected; });
+    if (!read) {
       KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
     } else if (!dropped.empty()) {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
@@ -356,7 +359,7 @@ void AnimalPrefabController::SpawnCoinPopup(Vector3 startPos) {
 }
 
 // The hash of a fresh GUID, drawn again while a record of the document already has it, so a
-// pick-up always marks its own coin.
+// pick-up always takes its own coin's record.
 int AnimalPrefabController::NewCoinId() {
   const std::vector<CoinPopupData>& coins = *saveData.coins;
   if (coinIdsCounted > coins.size()) {  // the list was replaced
@@ -423,11 +426,15 @@ void AnimalPrefabController::LoadCoins() {
 
 void AnimalPrefabController::RemoveCoinFromSave(int id) {
   if (!saveData.coins) return;
-  for (CoinPopupData& record : *saveData.coins)
-    if (record.coinId == id && !record.collected) {
-      record.collected = true;
-      break;
+  std::vector<CoinPopupData>& coins = *saveData.coins;
+  const auto it = std::find_if(coins.begin(), coins.end(), [id](const CoinPopupData& c) { return c.coinId == id; });
+  if (it != coins.end()) {
+    if (size_t(it - coins.begin()) < coinIdsCounted) {
+      if (auto counted = coinIdsInUse.find(id); counted != coinIdsInUse.end()) coinIdsInUse.erase(counted);
+      --coinIdsCounted;
     }
+    coins.erase(it);
+  }
   SaveToJSON();
 }
 

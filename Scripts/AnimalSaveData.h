@@ -1,11 +1,13 @@
 #pragma once
-// The animal document: every animal the player owns and every coin the animals dropped, saved as
-// one JSON text under "ANIMAL_JSON" by the roster (AnimalPrefabController).
+// The animal document: every animal the player owns and every coin the animals dropped that is
+// still to be collected, saved as one JSON text under "ANIMAL_JSON" by the roster
+// (AnimalPrefabController). A collected coin's record is left out; older builds kept it, marked
+// "collected":true, and restore the same coins from a document without it.
 //
 // Stored form: compact JSON, members in the order of the fields below, floats in their shortest
 // 32-bit form. {"animals":[{"id":0,"prefabIndex":2,"position":{"x":1.0,"y":0.25,"z":0.0},
 // "isPicked":false,"voicePath":"","uniqueID":""}],"coins":[{"coinId":-5,"position":{...},
-// "timer":0.0,"collected":true}]}. A document without "coins" reads with no coin list (absent,
+// "timer":0.0,"collected":false}]}. A document without "coins" reads with no coin list (absent,
 // not empty); the next save writes the list again.
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ struct CoinPopupData {
   int coinId = 0;         // drawn at the drop; the coin's object carries the same id
   Vector3 position{};     // where the coin comes to rest
   float timer = 0;        // carried in the stored text; nothing uses it
-  bool collected = false;
+  bool collected = false;  // written false: a collected coin has no record (see above)
   bool operator==(const CoinPopupData&) const = default;
 };
 

@@ -286,8 +286,9 @@ Routine VoiceRecorderManager::LoadVoice(std::string storedPath, SceneObject* ani
     Log::Info("File not found: " + path);
     co_return;
   }
-  // Read as a file and decoded off the main thread; any malformed file is an error text.
-  ClipLoadResult result = co_await LoadLocalClip(path);
+  // Read as a file and decoded off the main thread, one voice at a time; any malformed file,
+  // or one longer than the recorder writes, is an error text.
+  ClipLoadResult result = co_await LoadLocalClip(path, kMaxVoiceFileBytes);
   if (!result.clip) {
     Log::Info("Load failed: " + result.error);
     co_return;

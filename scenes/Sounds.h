@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/storage/BuildCache.h"
 
 namespace Sounds {
 // The clip so named; nullptr (and a warning) for a name that is not one of the above.
@@ -38,17 +39,12 @@ class SoundBank {
 
  private:
   using Samples = std::optional<std::vector<float>>;
-  // The cache file being read; its clips hold it weakly, as a clip may outlive its bank.
-  struct Cache {
-    int fd;
-    std::string file;
-    ~Cache();
-  };
   bool ReadCache();
   void WriteCache() const;
 
   std::string cacheFile_;
-  std::shared_ptr<Cache> cache_;
+  // The cache file being read; its clips hold it weakly, as a clip may outlive its bank.
+  std::shared_ptr<BuildCache::File> cache_;
   std::unordered_map<std::string, ClipRef> made_;
   std::unordered_map<std::string, std::future<Samples>> coming_;
   bool started_ = false;
