@@ -67,6 +67,22 @@ bool Writable(const std::string& path, std::string& err) {
   return true;
 }
 
+// The sounds are made once and read by later starts (making the music takes longer than the
+// rest of a start), from the cache folder: what the game can make again is no part of the
+// player's data. Older builds kept the file in the data folder; it is removed there.
+void KeepSoundsInTheCache(const std::string& dataFolder) {
+  const std::string cache = CacheFolder::Path();
+  Sounds::KeepIn(cache.empty() ? std::string() : cache + "/sounds.cache");
+  const std::string old = dataFolder + "/sounds.cache";
+  std::error_code ec;
+  if (!Files::Exists(old) || (!cache.empty() && std::filesystem::equivalent(dataFolder, cache, ec))) return;
+  std::string err;
+  if (Files::Remove(old, &err))
+    Log::Info("Removed the sound cache an older build kept in the data folder: " + old);
+  else
+    Log::Warning("The sound cache an older build kept in the data folder cannot be removed: " + err);
+}
+
 // Everything a run sets up before its first frame; 0, or the exit status when it cannot start:
 // 2 for a setting that cannot work, 1 when the saved game cannot be used.
 int StartUp(const Options& o) {
@@ -85,6 +101,13 @@ int StartUp(const Options& o) {
       return 2;
     }
     DataFolder::SetOverride(o.dataDir);
+  }
+  if (!o.cacheDir.empty()) {
+    if (!Files::CreateDirectories(o.cacheDir, &err)) {
+      std::fprintf(stderr, "voicepets: --cache-dir %s cannot be a folder: %s\n", o.cacheDir.c_str(), err.c_str());
+      return 2;
+    }
+    CacheFolder::SetOverride(o.cacheDir);
   }
   if (!o.audioOut.empty() && !Writable(o.audioOut, err)) {
     std::fprintf(stderr, "voicepets: --audio-out %s cannot be written: %s\n", o.audioOut.c_str(), err.c_str());
@@ -108,8 +131,7 @@ int StartUp(const Options& o) {
     DataFolder::Unlock();
     return 1;
   }
-  // Made once and read by later starts: making the music takes longer than the rest of a start.
-  Sounds::KeepIn(folder + "/sounds.cache");
+  KeepSoundsInTheCache(folder);
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
   // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.

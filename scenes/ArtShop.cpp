@@ -38,7 +38,13 @@ std::vector<Vector2> Star(int points, float outer, float inner) {
 void RegisterShopArt() {
   const Color wood{0.62f, 0.42f, 0.24f}, darkWood{0.45f, 0.29f, 0.16f};
 
-  SpriteRegistry::Register("ShopFillBar", Make("ShopFillBar", {S::RoundedRect({0, 0}, {300, 28}, 12, {0.36f, 0.8f, 0.36f})}));
+  SpriteRegistry::Register("ShopFillTrack", Make("ShopFillTrack", {
+      S::RoundedRect({0, -2}, {304, 32}, 14, {0.2f, 0.12f, 0.06f}),
+      S::RoundedRect({0, 0}, {300, 28}, 12, {0.3f, 0.2f, 0.12f}),
+      S::RoundedRect({0, -6}, {292, 12}, 6, {0.24f, 0.15f, 0.08f})}));
+  SpriteRegistry::Register("ShopFillBar", Make("ShopFillBar", {
+      S::RoundedRect({0, 0}, {300, 28}, 12, {0.36f, 0.8f, 0.36f}),
+      S::RoundedRect({0, 6}, {284, 8}, 4, {0.55f, 0.9f, 0.5f})}));
   SpriteRegistry::Register("ShopFillFrame", Make("ShopFillFrame", {
       S::RoundedRect({0, 15}, {308, 4}, 2, darkWood), S::RoundedRect({0, -15}, {308, 4}, 2, darkWood),
       S::RoundedRect({-152, 0}, {4, 34}, 2, darkWood), S::RoundedRect({152, 0}, {4, 34}, 2, darkWood)}));

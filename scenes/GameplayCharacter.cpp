@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Joystick.h"
+#include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
 #include "scenes/GameplayScene.h"
 #include "scenes/UiKit.h"
@@ -136,7 +137,7 @@ void BuildCharacter(GameplayScene& g) {
   p->AddComponent<CircleCollider2D>()->SetRadius(0.35f);
   auto* art = p->AddComponent<SpriteRenderer>();
   art->SetSprite("PlayerCharacter");
-  art->sortingOrder = 5;
+  art->sortingOrder = kStandingOrder;
   CharacterAnimator(*p);
   p->AddComponent<PlayerFootstepSound>();
 
@@ -172,7 +173,9 @@ void BuildCharacter(GameplayScene& g) {
   auto* cam = SceneObject::Create("Main Camera");
   cam->tag = "MainCamera";
   cam->transform().SetPosition({0, 0, -10});
-  cam->AddComponent<Camera>()->backgroundColor = {0.36f, 0.62f, 0.3f, 1};
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = {0.36f, 0.62f, 0.3f, 1};
+  camera->transparencySortAxis = {0, 1};  // what stands lower on the screen is in front
   auto* follow = cam->AddComponent<CameraFollow>();
   follow->target = &p->transform();
 

@@ -1,5 +1,6 @@
 // The shop in the real gameplay scene: stored prices and their labels, purchases with coins and
 // for a reward, the short balance, the zones with their fill bar, and the guards around them.
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,10 +19,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Offscreen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UiDraw.h"
 #include "support/GameplayWorld.h"
 
 namespace {
@@ -336,6 +339,32 @@ TEST_F(ShopScene, LeavingTheZoneBeforeTheBarIsFullOpensNothing) {
   EXPECT_EQ(Named("FillBar", true)->GetComponent<Image>()->fillAmount(), 0);
   EXPECT_EQ(log.Count("Exit"), 2);  // the stop at the start of the fill, and the exit
   EXPECT_EQ(MoveSpeed(), 5);
+}
+
+// Half full over the egg shop, the bar's empty half shows its own dark track, not the shop's
+// roof or the grass behind it; the track goes with the bar.
+TEST_F(ShopScene, TheFillBarsEmptyPartIsAnOpaqueTrackThatGoesWithTheBar) {
+  UiDraw::Install();
+  Offscreen off(540, 960);
+  ASSERT_TRUE(off.ok());
+  const Color32 track{77, 51, 31, 255};  // the track's middle
+  auto near = [](Color32 a, Color32 b) {
+    return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+  };
+  // The bar is 300 x 28 canvas units, centred 140 above the middle of the screen.
+  const float y = 480 + 140 + 6, empty = 270 + 100, filled = 270 - 100;
+  StandOn("EggShopZone");
+  Frames(1);
+  Seconds(1);
+  off.Render();
+  EXPECT_TRUE(near(off.ReadPixel(empty, y), track));
+  EXPECT_FALSE(near(off.ReadPixel(filled, y), track));  // the green fill lies over it
+  StandAway();
+  Frames(2);
+  ASSERT_FALSE(Active("FillBar"));
+  off.Render();
+  EXPECT_FALSE(near(off.ReadPixel(empty, y), track));
+  UiDraw::Uninstall();
 }
 
 struct ZoneCase {

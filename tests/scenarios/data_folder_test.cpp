@@ -86,6 +86,7 @@ TEST(StartUp, SettingsThatCannotWorkAreRefusedAtStart) {
       {{"--data-dir", dir.path + "/data", "--audio-out", dir.path + "/no/such/folder/out.wav"},
        "--audio-out " + dir.path + "/no/such/folder/out.wav cannot be written"},
       {{"--data-dir", dir.path + "/data", "--audio-out", dir.path}, "--audio-out " + dir.path + " cannot be written"},
+      {{"--data-dir", dir.path + "/data", "--cache-dir", file}, "--cache-dir " + file + " cannot be a folder"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -103,6 +104,59 @@ TEST(StartUp, SettingsThatCannotWorkAreRefusedAtStart) {
   auto r = RunProgram({"--headless", "--data-dir", dir.path + "/data", "--audio-out", wav, "--seconds", "0.5"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Files::Exists(wav));
+}
+
+// The sounds the game makes at start are kept in the cache folder, never among the player's
+// data, wherever the data folder is.
+TEST(CacheFolder, TheSoundCacheIsKeptInTheCacheFolder) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings, env;
+    std::string cache;  // where the file is made
+  } cases[] = {
+      {"XDG_CACHE_HOME", {}, {"XDG_CACHE_HOME=" + dir.path + "/xdg"}, dir.path + "/xdg/voicepets/sounds.cache"},
+      {"no XDG_CACHE_HOME", {}, {"XDG_CACHE_HOME", "HOME=" + dir.path + "/home"},
+       dir.path + "/home/.cache/voicepets/sounds.cache"},
+      {"a relative XDG_CACHE_HOME", {}, {"XDG_CACHE_HOME=relative", "HOME=" + dir.path + "/home2"},
+       dir.path + "/home2/.cache/voicepets/sounds.cache"},
+      {"--cache-dir", {"--cache-dir", dir.path + "/given"}, {}, dir.path + "/given/sounds.cache"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir data;
+    std::vector<std::string> args{"--headless", "--data-dir", data.path, "--seconds", "1"};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    auto r = RunProgram(args, "", c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Files::Exists(c.cache));
+    EXPECT_FALSE(Files::Exists(data.path + "/sounds.cache"));
+  }
+}
+
+// A sound cache that an older build kept in the data folder is removed at the first start
+// (the log says so); one the player asked for there with --cache-dir stays.
+TEST(CacheFolder, AnOlderBuildsSoundCacheInTheDataFolderIsRemovedOnce) {
+  TempDir data, cache;
+  SavedGame(data.path, 4321);
+  ASSERT_TRUE(Files::WriteAtomic(data.path + "/sounds.cache", std::string(1 << 20, 'x')));
+  const std::vector<std::string> args{"--headless", "--data-dir", data.path, "--cache-dir", cache.path, "--seconds", "1"};
+  const std::string line = "Removed the sound cache an older build kept in the data folder: " + data.path + "/sounds.cache";
+  auto r = RunProgram(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r, line)) << r.err;
+  EXPECT_FALSE(Files::Exists(data.path + "/sounds.cache"));
+  EXPECT_TRUE(Files::Exists(cache.path + "/sounds.cache"));
+  r = RunProgram(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Has(r, "Removed the sound cache")) << r.err;
+  EXPECT_EQ(Prefs::ReadFlushed(data.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321));
+
+  r = RunProgram({"--headless", "--data-dir", data.path, "--cache-dir", data.path, "--seconds", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = RunProgram({"--headless", "--data-dir", data.path, "--cache-dir", data.path, "--seconds", "0.1"});
+  EXPECT_FALSE(Has(r, "Removed the sound cache")) << r.err;
+  EXPECT_TRUE(Files::Exists(data.path + "/sounds.cache"));
 }
 
 TEST(StartUp, AStoreHeldByAnotherProgramStopsTheStartAndLosesNothing) {
