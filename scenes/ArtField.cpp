@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 #include "scenes/ArtCharacter.h"
@@ -13,7 +15,7 @@ using S = SpriteShape;
 constexpr float kTile = 400;        // sprite pixels of one tile: 4 world units
 constexpr float kTileUnits = kTile / 100;
 constexpr int kOuterTiles = 1;      // rings of hedge tiles beyond the fence
-constexpr int kOrderGrass = -100, kOrderPaths = -99, kOrderFence = -98;
+constexpr int kOrderHedge = -101, kOrderGrass = -100, kOrderFence = -98;  // the grass over the hedges' edges
 
 const Color kGrass{0.53f, 0.78f, 0.38f}, kMown{0.555f, 0.805f, 0.405f}, kBlade{0.4f, 0.64f, 0.29f};
 const Color kDirt{0.87f, 0.75f, 0.53f}, kDirtEdge{0.72f, 0.58f, 0.38f}, kPebble{0.78f, 0.74f, 0.66f};
@@ -42,20 +44,118 @@ void Flower(std::vector<SpriteShape>& s, Vector2 at, Color petal) {
   s.push_back(S::Circle(at, 3, {1, 0.82f, 0.25f}));
 }
 
-// Mown grass in squares of 2 x 2 units, with tufts, small flowers and pebbles; `seed` varies
-// the scatter so that two tiles side by side do not repeat.
-void GrassTile(const char* name, uint32_t seed) {
+// The dirt paths, as convex outlines in field pixels (the field's middle at the origin): a
+// round yard in the middle and four paths from it out to the zones at (+-5.5, +-5.5), each with
+// a darker edge drawn first.
+struct Outline {
+  std::vector<Vector2> points;  // convex, in order
+  Color color;
+};
+
+std::vector<Vector2> RoundedBox(Vector2 centre, Vector2 size, float radius, float turnDegrees) {
+  const float a = turnDegrees * 3.14159265f / 180, c = std::cos(a), sn = std::sin(a);
+  const Vector2 half{size.x / 2 - radius, size.y / 2 - radius};
+  const Vector2 corners[4] = {{half.x, half.y}, {-half.x, half.y}, {-half.x, -half.y}, {half.x, -half.y}};
+  std::vector<Vector2> out;
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= 6; ++i) {
+      const float t = (float(k) + float(i) / 6) * 3.14159265f / 2;
+      const Vector2 p{corners[k].x + radius * std::cos(t), corners[k].y + radius * std::sin(t)};
+      const Vector2 q{centre.x + p.x * c - p.y * sn, centre.y + p.x * sn + p.y * c};
+      // A circle's quarters meet at one point: keep it once, so that every edge has a direction.
+      if (out.empty() || std::fabs(q.x - out.back().x) + std::fabs(q.y - out.back().y) > 0.01f) out.push_back(q);
+    }
+  if (out.size() > 1 && std::fabs(out[0].x - out.back().x) + std::fabs(out[0].y - out.back().y) <= 0.01f) out.pop_back();
+  return out;
+}
+
+std::vector<Outline> PathOutlines() {
+  std::vector<Outline> out;
+  const float reach = 550, length = reach * std::sqrt(2.f) + 60;
+  for (int pass = 0; pass < 2; ++pass) {
+    const Color c = pass ? kDirt : kDirtEdge;
+    const float grow = pass ? 0 : 10;
+    for (int q = 0; q < 4; ++q) {
+      const float sx = q % 2 ? 1.f : -1.f, sy = q < 2 ? 1.f : -1.f;
+      out.push_back({RoundedBox({sx * reach / 2, sy * reach / 2}, {length + grow, 62 + grow}, 30 + grow / 2,
+                                sx * sy * 45),
+                     c});
+    }
+    out.push_back({RoundedBox({0, 0}, {224 + 2 * grow, 224 + 2 * grow}, 112 + grow, 0), c});
+  }
+  return out;
+}
+
+// The part of a convex outline inside the box (Sutherland and Hodgman, one edge at a time).
+std::vector<Vector2> Clip(std::vector<Vector2> poly, Vector2 lo, Vector2 hi) {
+  auto edge = [&](auto inside, auto cross) {
+    std::vector<Vector2> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vector2 a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(cross(a, b));
+    }
+    poly = std::move(out);
+  };
+  auto atX = [](float x) {
+    return [x](Vector2 a, Vector2 b) { return Vector2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vector2 a, Vector2 b) { return Vector2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  edge([&](Vector2 p) { return p.x >= lo.x; }, atX(lo.x));
+  edge([&](Vector2 p) { return p.x <= hi.x; }, atX(hi.x));
+  edge([&](Vector2 p) { return p.y >= lo.y; }, atY(lo.y));
+  edge([&](Vector2 p) { return p.y <= hi.y; }, atY(hi.y));
+  return poly;
+}
+
+bool Inside(const std::vector<Vector2>& convex, Vector2 p) {
+  int sign = 0;
+  for (size_t i = 0; i < convex.size(); ++i) {
+    const Vector2 a = convex[i], b = convex[(i + 1) % convex.size()];
+    const float z = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (z == 0) continue;
+    if (sign == 0) sign = z > 0 ? 1 : -1;
+    else if ((z > 0) != (sign > 0)) return false;
+  }
+  return true;
+}
+
+// One tile of the field, centred at `centre` (field pixels): mown grass in squares of 2 x 2
+// units, its part of the paths, then tufts, small flowers and pebbles off the paths (pebbles on
+// them too). Every tile is its own picture, so the paths need no sprite of their own.
+void GrassTile(const std::string& name, Vector2 centre, uint32_t seed, const std::vector<Outline>& paths) {
   const float h = kTile / 2;
   std::vector<SpriteShape> s = {
       S::RoundedRect({0, 0}, {kTile + 4, kTile + 4}, 0, kGrass),  // a little over, so tiles meet
       S::RoundedRect({-h / 2, h / 2}, {h, h}, 0, kMown),
       S::RoundedRect({h / 2, -h / 2}, {h, h}, 0, kMown),
   };
+  const Vector2 lo{centre.x - h - 2, centre.y - h - 2}, hi{centre.x + h + 2, centre.y + h + 2};
+  for (const Outline& o : paths) {
+    std::vector<Vector2> part = Clip(o.points, lo, hi);
+    if (part.size() < 3) continue;
+    for (Vector2& p : part) p = {p.x - centre.x, p.y - centre.y};
+    s.push_back(S::Polygon(std::move(part), o.color));
+  }
+  auto onPath = [&](Vector2 local) {
+    for (const Outline& o : paths)
+      if (Inside(o.points, {local.x + centre.x, local.y + centre.y})) return true;
+    return false;
+  };
   Scatter r{seed};
-  for (int i = 0; i < 14; ++i) Tuft(s, {r.Next(-h + 16, h - 16), r.Next(-h + 16, h - 24)}, r.Next(7, 11));
+  for (int i = 0; i < 14; ++i) {
+    const Vector2 at{r.Next(-h + 16, h - 16), r.Next(-h + 16, h - 24)};
+    const float size = r.Next(7, 11);
+    if (!onPath(at)) Tuft(s, at, size);
+  }
   const Color petals[] = {{1, 1, 1}, {1, 0.75f, 0.85f}, {0.75f, 0.8f, 1}};
-  for (int i = 0; i < 5; ++i) Flower(s, {r.Next(-h + 14, h - 14), r.Next(-h + 14, h - 14)}, petals[i % 3]);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 5; ++i) {
+    const Vector2 at{r.Next(-h + 14, h - 14), r.Next(-h + 14, h - 14)};
+    if (!onPath(at)) Flower(s, at, petals[i % 3]);
+  }
+  for (int i = 0; i < 5; ++i)
     s.push_back(S::Ellipse({r.Next(-h + 10, h - 10), r.Next(-h + 10, h - 10)}, {r.Next(4, 7), r.Next(3, 4.5f)}, kPebble));
   ArtKit::Add(name, std::move(s));
 }
@@ -84,37 +184,6 @@ void HedgeTile(const char* name, uint32_t seed) {
   ArtKit::Add(name, std::move(s));
 }
 
-// Dirt paths from a round yard in the middle out to the four zones at (+-5.5, +-5.5).
-void Paths() {
-  std::vector<SpriteShape> s;
-  const float reach = 550, length = reach * std::sqrt(2.f) + 60;
-  for (int pass = 0; pass < 2; ++pass) {
-    const Color c = pass ? kDirt : kDirtEdge;
-    const float grow = pass ? 0 : 10;
-    for (int q = 0; q < 4; ++q) {
-      const float sx = q % 2 ? 1.f : -1.f, sy = q < 2 ? 1.f : -1.f;
-      s.push_back(S::RoundedRect({sx * reach / 2, sy * reach / 2}, {length + grow, 62 + grow}, 30 + grow / 2, c,
-                                 sx * sy * 45));
-    }
-    s.push_back(S::Circle({0, 0}, 112 + grow, c));
-  }
-  // Stones along the yard's edge and a few along each path.
-  for (int i = 0; i < 16; ++i) {
-    const float a = float(i) * 2 * 3.14159265f / 16 + 0.2f;
-    if (i % 4 == 1) continue;  // where the paths leave
-    s.push_back(S::Ellipse({96 * std::cos(a), 96 * std::sin(a)}, {8, 5.5f}, kPebble));
-  }
-  Scatter r{99};
-  for (int q = 0; q < 4; ++q) {
-    const float sx = q % 2 ? 1.f : -1.f, sy = q < 2 ? 1.f : -1.f;
-    for (int i = 0; i < 4; ++i) {
-      const float along = r.Next(150, 470), side = r.Next(-18, 18);
-      s.push_back(S::Ellipse({sx * along + sy * side * 0.7f, sy * along - sx * side * 0.7f}, {7, 5}, kPebble));
-    }
-  }
-  ArtKit::Add("FieldPaths", std::move(s));
-}
-
 // Posts with two rails along the top and bottom edges (seen from the front) and along the
 // sides (seen from above).
 void Fence() {
@@ -132,29 +201,39 @@ void Fence() {
   ArtKit::Add("FenceAcross", std::move(across));
   ArtKit::Add("FenceAlong", std::move(along));
 }
+
+constexpr int kInnerTiles = int(kGroundSize / kTileUnits), kTiles = kInnerTiles + 2 * kOuterTiles;
+
+// The centre of tile (i, j) of the whole grid, hedges included, in world units.
+Vector2 TileCentre(int i, int j) {
+  return {(float(i) - float(kTiles - 1) / 2) * kTileUnits, (float(j) - float(kTiles - 1) / 2) * kTileUnits};
+}
+bool Outside(int i, int j) {
+  return i < kOuterTiles || j < kOuterTiles || i >= kTiles - kOuterTiles || j >= kTiles - kOuterTiles;
+}
+std::string GrassName(int i, int j) { return "GrassTile" + std::to_string(i) + "_" + std::to_string(j); }
 }  // namespace
 
 void RegisterFieldArt() {
-  GrassTile("GrassTileA", 11);
-  GrassTile("GrassTileB", 29);
+  const std::vector<Outline> paths = PathOutlines();
+  for (int j = 0; j < kTiles; ++j)
+    for (int i = 0; i < kTiles; ++i)
+      if (!Outside(i, j))
+        GrassTile(GrassName(i, j), TileCentre(i, j) * 100, uint32_t(11 + 7 * i + 31 * j), paths);
   HedgeTile("HedgeTileA", 5);
   HedgeTile("HedgeTileB", 17);
-  Paths();
   Fence();
 }
 
 std::vector<FieldPiece> FieldPieces() {
   std::vector<FieldPiece> out;
-  const int inner = int(kGroundSize / kTileUnits), n = inner + 2 * kOuterTiles;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const bool outside = i < kOuterTiles || j < kOuterTiles || i >= n - kOuterTiles || j >= n - kOuterTiles;
-      const char* sprite = outside ? ((i + j) % 2 ? "HedgeTileB" : "HedgeTileA")
-                                   : ((i + j) % 2 ? "GrassTileB" : "GrassTileA");
-      const float x = (float(i) - float(n - 1) / 2) * kTileUnits, y = (float(j) - float(n - 1) / 2) * kTileUnits;
-      out.push_back({outside ? "Hedge" : "Grass", sprite, {x, y, 0}, kOrderGrass});
+  for (int j = 0; j < kTiles; ++j)
+    for (int i = 0; i < kTiles; ++i) {
+      const bool outside = Outside(i, j);
+      const std::string sprite = outside ? ((i + j) % 2 ? "HedgeTileB" : "HedgeTileA") : GrassName(i, j);
+      const Vector2 c = TileCentre(i, j);
+      out.push_back({outside ? "Hedge" : "Grass", sprite, {c.x, c.y, 0}, outside ? kOrderHedge : kOrderGrass});
     }
-  out.push_back({"Paths", "FieldPaths", {0, 0, 0}, kOrderPaths});
   const float h = kGroundSize / 2;
   out.push_back({"FenceTop", "FenceAcross", {0, h + 0.1f, 0}, kOrderFence});
   out.push_back({"FenceBottom", "FenceAcross", {0, -h - 0.1f, 0}, kOrderFence});

@@ -1,8 +1,9 @@
 #pragma once
 // Procedural art of the field: mown grass inside the fence, dirt paths from the middle to the
-// four shop zones, the fence, and hedges and trees beyond it. The grass and the hedges are a few
-// tiles of one picture each, repeated, so that the field costs a handful of sprites however
-// much of it shows.
+// four shop zones, the fence, and hedges and trees beyond it. The field is a grid of 4 x 4 unit
+// tiles, each one picture that the renderer keeps (a grass tile carries its part of the paths;
+// two hedge tiles alternate beyond the fence), so that it costs a few dozen sprites, of which
+// the screen shows about eight, however many animals and coins stand on it.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct FieldPiece {
   std::string name;    // the object's name
   std::string sprite;  // a sprite RegisterFieldArt made
   Vector3 at;
-  int sortingOrder;    // the grass and hedges at the back, the paths over them, the fence last
+  int sortingOrder;    // the hedges at the back, the grass over their edges, the fence last
 };
 // Every piece of the field.
 std::vector<FieldPiece> FieldPieces();
