@@ -51,13 +51,6 @@ bool IsVoiceName(std::string_view name) {
          name.ends_with(kVoiceSuffix) && IsGuidText(name.substr(kVoicePrefix.size(), 36));
 }
 
-// What a crash in the middle of writing a voice file leaves: the voice's name followed by the
-// writer's ".tmp-" and six characters.
-bool IsUnfinishedVoiceName(std::string_view name) {
-  const size_t voice = kVoicePrefix.size() + 36 + kVoiceSuffix.size();
-  return name.size() == voice + 11 && IsVoiceName(name.substr(0, voice)) && name.substr(voice, 5) == ".tmp-";
-}
-
 std::string InDataFolder(const std::string& name) {
   return (fs::path(Application::persistentDataPath()) / name).string();
 }
@@ -71,15 +64,12 @@ std::string VoiceRecorderManager::VoiceFileOf(const std::string& storedPath) {
 }
 
 void VoiceRecorderManager::RemoveUnfinishedVoiceFiles() {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(Application::persistentDataPath(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (!IsUnfinishedVoiceName(name)) continue;
-    std::string err;
-    if (Files::Remove(e.path().string(), &err))
-      Log::Info("Removed a voice file left unfinished: " + name);
+  // What a crash in the middle of writing a voice file leaves: its temporary file.
+  for (const Files::Leftover& left : Files::RemoveLeftovers(Application::persistentDataPath(), IsVoiceName)) {
+    if (left.removed)
+      Log::Info("Removed a voice file left unfinished: " + left.name);
     else
-      Log::Warning("A voice file left unfinished cannot be removed: " + err);
+      Log::Warning("A voice file left unfinished cannot be removed: " + left.error);
   }
 }
 

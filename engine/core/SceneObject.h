@@ -29,6 +29,8 @@ class SceneObject : public Object {
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool destroying() const { return destroying_; }
   bool persistent() const;
+  // Its root keeps running while a cover is up (Engine::KeepRunningWhileCovered).
+  bool runsWhileCovered() const;
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
@@ -91,6 +93,7 @@ class SceneObject : public Object {
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool persistent_ = false;
+  bool runsWhileCovered_ = false;
 };
 
 template <class T>
