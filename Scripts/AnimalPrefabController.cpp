@@ -115,19 +115,8 @@ Vector3 AnimalPrefabController::KeepOnGround(Vector3 p) const {
 // first save, which replaces it in the store, loses nothing.
 void AnimalPrefabController::KeepDocumentAside(const std::string& text, const std::string& what,
                                                const std::string& outcome) {
-  const std::string folder = DataFolder::Path();
-  std::string path, kept;
-  bool already = false;  // kept by an earlier start that saved nothing since
-  for (int n = 1;; ++n) {
-    path = folder + "/" + saveKey + ".unreadable-" + std::to_string(n) + ".json";
-    if (!Files::Exists(path)) break;
-    if (Files::ReadAll(path, kept) && kept == text) {
-      already = true;
-      break;
-    }
-  }
-  std::string err;
-  if (already || Files::WriteAtomic(path, text, &err))
+  std::string path, err;
+  if (Files::KeepAside(DataFolder::Path(), saveKey, ".json", text, &path, &err))
     Log::Error(what + "; the text is kept in " + path + " and " + outcome);
   else
     Log::Error(what + " and the text cannot be kept in a file (" + err + "); " + outcome + ". The text was: " +

@@ -188,6 +188,24 @@ bool MoveAside(const std::string& path, std::string* dest, std::string* err) {
   return false;
 }
 
+bool KeepAside(const std::string& folder, const std::string& stem, const std::string& ext, std::string_view bytes,
+               std::string* path, std::string* err) {
+  for (int n = 1; n < 10000; ++n) {
+    const std::string to = folder + "/" + stem + ".unreadable-" + std::to_string(n) + ext;
+    std::error_code ec;
+    if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) {
+      std::string kept;
+      if (FileSize(to) != std::uint64_t(bytes.size()) || !ReadAll(to, kept) || kept != bytes) continue;
+    } else if (!WriteAtomic(to, bytes, err)) {
+      return false;
+    }
+    if (path) *path = to;
+    return true;
+  }
+  SetErr(err, "cannot keep", folder + "/" + stem + ".unreadable-<n>" + ext, "no free name");
+  return false;
+}
+
 std::optional<std::uint64_t> FileSize(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;

@@ -42,6 +42,13 @@ bool CreateDirectories(const std::string& path, std::string* err = nullptr);
 // Moves a damaged file out of the way to "<path>.corrupt-<n>" with the first free n; nothing is
 // overwritten. The new path goes to *dest.
 bool MoveAside(const std::string& path, std::string* dest, std::string* err = nullptr);
+// Keeps bytes that cannot be used (a stored value that cannot be read) in a file of their own
+// beside the rest, "<folder>/<stem>.unreadable-<n><ext>" with the first free n, so nothing that
+// replaces them later loses them. A file of that name that already holds the same bytes (kept by
+// an earlier start that changed nothing since) is used instead of a new one. The file's path
+// goes to *path; false, with *err, when they cannot be written.
+bool KeepAside(const std::string& folder, const std::string& stem, const std::string& ext, std::string_view bytes,
+               std::string* path, std::string* err = nullptr);
 // Size in bytes of a regular file, or nullopt.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 }  // namespace Files
