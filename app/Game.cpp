@@ -119,6 +119,8 @@ int StartUp(const Options& o) {
   if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
     std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
   std::string err;
+  // A subject of the plan that is no format of a network must be one of the game's ad units.
+  for (const char* network : {"mediation", "admob"}) services::Plan::Get().SetAdUnits(network, AdUnitIds(network));
   if (!o.services.empty() && !services::Plan::Get().LoadFile(o.services, &err)) {
     std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
     return 2;
