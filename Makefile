@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build game run test bench clean
 
 deps:
 	@scripts/install-deps
@@ -14,7 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone, without the tests, benchmarks and fuzz target.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target voicepets
+
+run: game
 	$(BUILD)/voicepets $(ARGS)
 
 test: build
