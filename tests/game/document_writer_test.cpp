@@ -144,7 +144,8 @@ TEST(AnimalDocumentWriter, APickUpTakesOutItsRecordWhereItStands) {
   for (int i = 0; i < 5000; ++i) doc.coins->push_back(Coin(i, {float(i), 1, 0}));
   AnimalDocumentWriter writer;
   writer.Write(doc, target);
-  for (size_t at : {size_t(0), size_t(2500), doc.coins->size() - 2}) {
+  // The first, one in the middle, and one near the end of what is left after those two.
+  for (size_t at : {size_t(0), size_t(2500), doc.coins->size() - 4}) {
     SCOPED_TRACE(at);
     doc.coins->erase(doc.coins->begin() + long(at));
     writer.Write(doc, target);
