@@ -472,10 +472,6 @@ void Engine::RunPass(Pass p, F&& call) {
     Behaviour* b = l.entries[i].b;
     if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
     call(b);
-    if ((b->unusedPasses_ & (1u << p)) && l.entries[i].b == b) {
-      l.entries[i].b = nullptr;
-      l.holes = true;
-    }
   }
   if (--runningPasses_ > 0) return;
   std::vector<Ref<Behaviour>> late;

@@ -30,7 +30,10 @@ Transform::~Transform() {
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
   }
-  for (Transform* c : children_) c->parent_ = nullptr;
+  for (Transform* c : children_) {
+    c->parent_ = nullptr;
+    c->gameObject().RefreshActive();
+  }
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -92,6 +95,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  gameObject().RefreshActive();
   if (worldPositionStays) SetWorldMatrixKeepingParent(world);
 }
 

@@ -122,6 +122,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"kinematic circle into box zone", Kind::Kinematic, Shape::Circle, false, Shape::Box},
                       WalkCase{"dynamic trigger into box zone", Kind::Dynamic, Shape::Circle, true, Shape::Box}));
 
+// Trigger calls that pass on to the base class's (which does nothing) keep coming: every
+// crossing is heard, not only the first.
+TEST_F(PhysicsTest, TriggerOverridesThatCallTheBaseHearEveryCrossing) {
+  struct Counter : Behaviour {
+    int enters = 0, exits = 0;
+    void OnTriggerEnter2D(Collider2D& other) override {
+      Behaviour::OnTriggerEnter2D(other);
+      ++enters;
+    }
+    void OnTriggerExit2D(Collider2D& other) override {
+      Behaviour::OnTriggerExit2D(other);
+      ++exits;
+    }
+  };
+  auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Kinematic);
+  auto* counter = walker->AddComponent<Counter>();
+  Make("zone", {0, 0}, Shape::Box, 1, true);
+  for (int crossing = 0; crossing < 3; ++crossing) {
+    walker->transform().SetPosition({crossing % 2 ? 3.f : -3.f, 0, 0});
+    Steps(1);
+    walker->transform().SetPosition({0, 0, 0});
+    Steps(1);
+  }
+  walker->transform().SetPosition({3, 0, 0});
+  Steps(1);
+  EXPECT_EQ(counter->enters, 3);
+  EXPECT_EQ(counter->exits, 3);
+}
+
 // ---- code moving colliders ----
 
 struct TeleportCase {
