@@ -66,13 +66,15 @@ BENCHMARK(StartDefault)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(StartBigWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The clean quit of the big world after a few seconds of play: the store flushed, every
-// object, routine and body released, the store closed.
+// object, routine and body released, the store closed. Argument: coins.
 void ExitBigWorld(benchmark::State& state) {
   Log::SetStderr(false);
+  const int coins = int(state.range(0));
+  const std::string figure = coins == kBigCoins ? "exit" : "exit " + std::to_string(coins);
   for (auto _ : state) {
     state.PauseTiming();
     TempDir dir;
-    WriteBigWorldStore(dir.path);
+    WriteBigWorldStore(dir.path, kBigAnimals, coins);
     DataFolder::SetOverride(dir.path);
     Prefs::Open(dir.path + "/prefs.db");
     Random::InitState(1);
@@ -84,13 +86,13 @@ void ExitBigWorld(benchmark::State& state) {
     Prefs::Save();
     Engine::Reset();
     Prefs::Close();
-    figures::Note("exit", clock.Seconds());
+    figures::Note(figure, clock.Seconds());
     state.PauseTiming();
     DataFolder::Reset();
     state.ResumeTiming();
   }
   Log::SetStderr(true);
 }
-BENCHMARK(ExitBigWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ExitBigWorld)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(kBigCoins)->Arg(20000);
 
 }  // namespace

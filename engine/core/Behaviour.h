@@ -75,6 +75,7 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;
+  bool released_ = false;  // leaving the frame's lists in the engine's sweep, to be freed in it
   std::unordered_map<std::string, std::function<void()>> methods_;
 };
 

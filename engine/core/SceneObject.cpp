@@ -43,6 +43,7 @@ void SceneObject::MarkUnused(Behaviour& b, unsigned passes) { b.unusedPasses_ = 
 
 void SceneObject::Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour) {
   c->owner_ = this;
+  c->behaviour_ = asBehaviour;
   components_.push_back(std::move(c));
   if (asBehaviour) Engine::Get().OnBehaviourAdded(asBehaviour);
 }

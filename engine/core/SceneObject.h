@@ -103,6 +103,7 @@ class SceneObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  bool released_ = false;  // collected by the engine's sweep, to be freed in it
   bool persistent_ = false;
 };
 
