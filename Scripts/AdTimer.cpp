@@ -19,10 +19,12 @@ void AdTimer::Start() {
   mediation = FindObjectOfType<Ads_Manager>();
   remote = FindObjectOfType<RemoteConfigurationSetting>();
   adTime = remote ? remote->ingameadTime : kDefaultInterval;
-  if (!std::isfinite(adTime) || adTime <= 0) {
-    // An interval of 0 would start a break every frame and never let the game go on.
+  if (!UsableInterval(adTime)) {
+    // An interval near 0 would start a break every few frames and never let the game go on; one
+    // too long to count would overflow the label.
     Log::Warning("In-game ad breaks are off: their interval is " + std::to_string(adTime) +
-                 " s, not a number of seconds above 0");
+                 " s, not a number of seconds from " + Fmt::Float(kShortestInterval) + " to " +
+                 Fmt::Float(kLongestInterval));
     adBreaksOff = true;
     gameObject().SetActive(false);  // nothing to count down
   }

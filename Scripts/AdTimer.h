@@ -3,7 +3,8 @@
 // label. When the count runs out and the device is online, the game pauses behind the ad-break
 // panel for 1.5 s of real time, then resumes and asks the ad manager for an interstitial. The
 // interval comes from the remote configuration (60 s when there is none); an interval that is
-// not a number above 0 turns the breaks off for the run. A break that comes due while the player
+// not a number of seconds from 10 (less leaves too little play between breaks) to a day turns
+// the breaks off for the run. A break that comes due while the player
 // is buying, watching the shuffle, recording or watching a full-screen ad waits until that ends.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
@@ -18,6 +19,10 @@ class AdTimer : public Behaviour {
  public:
   static constexpr float kDefaultInterval = 60;
   static constexpr float kBreakSeconds = 1.5f;
+  static constexpr float kShortestInterval = 10;
+  static constexpr float kLongestInterval = 24 * 60 * 60;
+  // Whether breaks this many seconds apart can be held (NaN and infinities cannot).
+  static bool UsableInterval(float seconds) { return seconds >= kShortestInterval && seconds <= kLongestInterval; }
 
   Ref<Text> timerText;  // the count in whole seconds; optional
   Ref<SceneObject> adBreakPanel;

@@ -65,16 +65,27 @@ bool Same(const CoinPopupData& a, const CoinPopupData& b) {
   return a.coinId == b.coinId && Same(a.position, b.position) && Same(a.timer, b.timer) && a.collected == b.collected;
 }
 
-// The indices below n of the coins that differ: runs of coins whose bytes match are passed
-// over at memory speed (a copied record keeps its bytes, padding too), the rest field by field.
-void ChangedCoins(const std::vector<CoinPopupData>& now, const std::vector<CoinPopupData>& was, size_t n,
-                  std::vector<size_t>& out) {
+// How many coins from the start of now[nowFrom..] match was[wasFrom..], at most n: runs of
+// coins whose bytes match are passed over at memory speed (a copied record keeps its bytes,
+// padding too), the rest field by field.
+size_t SameCoins(const std::vector<CoinPopupData>& now, size_t nowFrom, const std::vector<CoinPopupData>& was,
+                 size_t wasFrom, size_t n) {
   constexpr size_t kRun = 64;
   for (size_t i = 0; i < n; i += kRun) {
     const size_t m = std::min(kRun, n - i);
-    if (std::memcmp(&now[i], &was[i], m * sizeof(CoinPopupData)) == 0) continue;
+    if (std::memcmp(&now[nowFrom + i], &was[wasFrom + i], m * sizeof(CoinPopupData)) == 0) continue;
     for (size_t k = i; k < i + m; ++k)
-      if (!Same(now[k], was[k])) out.push_back(k);
+      if (!Same(now[nowFrom + k], was[wasFrom + k])) return k;
+  }
+  return n;
+}
+
+// The indices below n of the coins that differ.
+void ChangedCoins(const std::vector<CoinPopupData>& now, const std::vector<CoinPopupData>& was, size_t n,
+                  std::vector<size_t>& out) {
+  for (size_t i = 0; i < n; ++i) {
+    i += SameCoins(now, i, was, i, n - i);
+    if (i < n) out.push_back(i);
   }
 }
 
@@ -131,6 +142,20 @@ void AnimalDocumentWriter::Spans::MoveFrom(size_t i, long delta) {
   for (; block < base_.size(); ++block) base_[block] = size_t(long(base_[block]) + delta);
 }
 
+void AnimalDocumentWriter::Spans::Erase(size_t i, size_t n, long delta) {
+  // Those after the gap fall into other blocks: they are noted again from where they stand.
+  std::vector<Span> after;
+  after.reserve(rel_.size() - i - n);
+  for (size_t k = i + n; k < rel_.size(); ++k) {
+    Span s = (*this)[k];
+    s.at = size_t(long(s.at) + delta);
+    after.push_back(s);
+  }
+  rel_.resize(i);
+  base_.resize((i + kBlock - 1) / kBlock);
+  for (const Span& s : after) Add(s);
+}
+
 void AnimalDocumentWriter::Clear() {
   written_ = false;
   adopted_.reset();
@@ -140,8 +165,8 @@ void AnimalDocumentWriter::Clear() {
   size_ = 0;
 }
 
-// Written straight to text, each record's place noted: the document grows with every coin
-// ever dropped, so no tree is built on the way.
+// Written straight to text, each record's place noted: a big world holds thousands of coins,
+// so no tree is built on the way.
 std::string AnimalDocumentWriter::WriteAll(const AnimalSaveData& doc) {
   JsonWriter w;
   w.Reserve(64 + doc.animals.size() * 160 + (doc.coins ? doc.coins->size() * 96 : 0));
@@ -201,6 +226,23 @@ bool AnimalDocumentWriter::Rewrite(Target& target, Spans& spans, size_t i, const
   return true;
 }
 
+bool AnimalDocumentWriter::RemoveCoins(Target& target, size_t first, size_t n) {
+  const Span a = coins_[first], b = coins_[first + n - 1];
+  // With the comma before the run, or else the one after it; the last records of a list have
+  // neither.
+  size_t from = a.at, to = b.at + b.size;
+  if (first > 0)
+    from = coins_[first - 1].at + coins_[first - 1].size;
+  else if (first + n < coins_.Size())
+    to = coins_[first + n].at;
+  if (!target.Replace(from, to - from, "")) return false;
+  const long delta = -long(to - from);
+  coins_.Erase(first, n, delta);
+  Shift(coins_, coins_.Size(), delta);  // the list's ']' and the end of the text
+  last_.coins->erase(last_.coins->begin() + long(first), last_.coins->begin() + long(first + n));
+  return true;
+}
+
 template <class Record>
 bool AnimalDocumentWriter::Append(Target& target, Spans& spans, size_t& close, const Record& r) {
   const bool first = spans.Size() == 0;
@@ -217,11 +259,18 @@ void AnimalDocumentWriter::Write(const AnimalSaveData& doc, Target& target) {
     const std::string adopted = *std::exchange(adopted_, std::nullopt);
     if (WriteAll(last_) != adopted) Clear();
   }
-  const size_t oldAnimals = last_.animals.size(), oldCoins = last_.coins ? last_.coins->size() : 0;
   auto whole = [&] { target.Assign(WriteAll(doc)); };
-  if (!written_ || target.Size() != size_ || doc.animals.size() < oldAnimals ||
-      doc.coins.has_value() != last_.coins.has_value() || (doc.coins && doc.coins->size() < oldCoins))
+  if (!written_ || target.Size() != size_ || doc.animals.size() < last_.animals.size() ||
+      doc.coins.has_value() != last_.coins.has_value())
     return whole();
+  // Coins gone (collected): one run of records taken out, the others as they were.
+  if (doc.coins && doc.coins->size() < last_.coins->size()) {
+    const size_t now = doc.coins->size(), gone = last_.coins->size() - now;
+    const size_t at = SameCoins(*doc.coins, 0, *last_.coins, 0, now);
+    if (SameCoins(*doc.coins, at, *last_.coins, at + gone, now - at) != now - at) return whole();
+    if (!RemoveCoins(target, at, gone)) return whole();
+  }
+  const size_t oldAnimals = last_.animals.size(), oldCoins = last_.coins ? last_.coins->size() : 0;
   // The records that changed, counted first: past a few, one whole pass is cheaper.
   std::vector<size_t> animals, coins;
   for (size_t i = 0; i < oldAnimals; ++i)

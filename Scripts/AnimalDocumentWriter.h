@@ -1,8 +1,8 @@
 #pragma once
 // The writing side of the animal document for a document that is saved on every change: it
 // remembers the document it wrote last and where each record stands in the text, and on the
-// next write rewrites only the records that differ from then and adds the new ones, as edits
-// of the text where it is kept. The text is byte for byte what WriteAnimalDocument gives.
+// next write rewrites only the records that differ from then, takes out a run of records gone
+// from a list and adds the new ones, as edits of the text where it is kept. The text is byte for byte what WriteAnimalDocument gives.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -68,6 +68,7 @@ class AnimalDocumentWriter {
     void Add(Span s);  // after the last
     void Resize(size_t i, size_t size) { rel_[i].size = size; }
     void MoveFrom(size_t i, long delta);  // record i and those after it move by delta
+    void Erase(size_t i, size_t n, long delta);  // records i..i+n go, those after move by delta
 
    private:
     static constexpr size_t kBlock = 64;
@@ -77,6 +78,8 @@ class AnimalDocumentWriter {
   std::string WriteAll(const AnimalSaveData& doc);
   template <class Record>
   bool Rewrite(Target& target, Spans& spans, size_t i, const Record& r);
+  // Takes the coins [first, first + n) of the last text out.
+  bool RemoveCoins(Target& target, size_t first, size_t n);
   template <class Record>
   bool Append(Target& target, Spans& spans, size_t& close, const Record& r);
   // Records from `first` of `list` on, and all that stands after them, move by delta.

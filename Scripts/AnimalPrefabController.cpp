@@ -40,7 +40,10 @@ void AnimalPrefabController::LoadFromJSON() {
     std::string text = Prefs::GetString(saveKey);
     std::string why;
     std::vector<std::string> dropped;
-    if (!ReadAnimalDocument(text, saveData, &why, &dropped)) {
+    const bool read = ReadAnimalDocument(text, saveData, &why, &dropped);
+    // Records of coins collected (kept by older builds) are dropped: the next save leaves them out.
+    if (saveData.coins) std::erase_if(*saveData.coins, [](const CoinPopupData& c) { return c.collected; });
+    if (!read) {
       KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
     } else if (!dropped.empty()) {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
@@ -52,8 +55,8 @@ void AnimalPrefabController::LoadFromJSON() {
   coinIdsInUse.clear();
   coinIdsCounted = 0;
 
-  // One animal in the hands at most: the last one marked as carried (documents written by the
-  // old spawn-while-holding fault hold several), the others are put down where they are.
+  // One animal in the hands at most: of a document that marks several as carried, the last one
+  // stays in the hands and the others are put down where they are.
   int carried = -1;
   for (size_t i = 0; i < saveData.animals.size(); ++i)
     if (saveData.animals[i].isPicked && HasTemplate(saveData.animals[i])) carried = int(i);
@@ -112,19 +115,8 @@ Vector3 AnimalPrefabController::KeepOnGround(Vector3 p) const {
 // first save, which replaces it in the store, loses nothing.
 void AnimalPrefabController::KeepDocumentAside(const std::string& text, const std::string& what,
                                                const std::string& outcome) {
-  const std::string folder = DataFolder::Path();
-  std::string path, kept;
-  bool already = false;  // kept by an earlier start that saved nothing since
-  for (int n = 1;; ++n) {
-    path = folder + "/" + saveKey + ".unreadable-" + std::to_string(n) + ".json";
-    if (!Files::Exists(path)) break;
-    if (Files::ReadAll(path, kept) && kept == text) {
-      already = true;
-      break;
-    }
-  }
-  std::string err;
-  if (already || Files::WriteAtomic(path, text, &err))
+  std::string path, err;
+  if (Files::KeepAside(DataFolder::Path(), saveKey, ".json", text, &path, &err))
     Log::Error(what + "; the text is kept in " + path + " and " + outcome);
   else
     Log::Error(what + " and the text cannot be kept in a file (" + err + "); " + outcome + ". The text was: " +
@@ -356,7 +348,7 @@ void AnimalPrefabController::SpawnCoinPopup(Vector3 startPos) {
 }
 
 // The hash of a fresh GUID, drawn again while a record of the document already has it, so a
-// pick-up always marks its own coin.
+// pick-up always takes its own coin's record.
 int AnimalPrefabController::NewCoinId() {
   const std::vector<CoinPopupData>& coins = *saveData.coins;
   if (coinIdsCounted > coins.size()) {  // the list was replaced
@@ -423,11 +415,15 @@ void AnimalPrefabController::LoadCoins() {
 
 void AnimalPrefabController::RemoveCoinFromSave(int id) {
   if (!saveData.coins) return;
-  for (CoinPopupData& record : *saveData.coins)
-    if (record.coinId == id && !record.collected) {
-      record.collected = true;
-      break;
+  std::vector<CoinPopupData>& coins = *saveData.coins;
+  const auto it = std::find_if(coins.begin(), coins.end(), [id](const CoinPopupData& c) { return c.coinId == id; });
+  if (it != coins.end()) {
+    if (size_t(it - coins.begin()) < coinIdsCounted) {
+      if (auto counted = coinIdsInUse.find(id); counted != coinIdsInUse.end()) coinIdsInUse.erase(counted);
+      --coinIdsCounted;
     }
+    coins.erase(it);
+  }
   SaveToJSON();
 }
 

@@ -51,7 +51,8 @@ class AnimalPrefabController : public Behaviour {
   // Stores the whole document under "ANIMAL_JSON" and flushes the store; false when the flush
   // failed (the document stays pending in the store for the next flush).
   bool SaveToJSON();
-  // Marks the first uncollected coin record with this id collected, then saves.
+  // Takes the first coin record with this id out of the document, then saves: a collected coin
+  // has no record (nothing would ever read it, and the document would grow with every drop).
   void RemoveCoinFromSave(int id);
   // A kicked animal's new place: stored in its record, applied to a free animal, saved.
   void UpdateAnimalPosition(SceneObject* animal, Vector3 newPosition);
@@ -88,7 +89,8 @@ class AnimalPrefabController : public Behaviour {
   Ref<SceneObject> currentAnimal;  // the selected animal
   Ref<SceneObject> pickedAnimal;   // the held animal
 
-  // Coin ids of the document, so a drop draws an id that no record has yet.
-  std::unordered_set<int> coinIdsInUse;
+  // Coin ids of the document's records, so a drop draws an id that no record has (a document
+  // of an older build may hold one id twice).
+  std::unordered_multiset<int> coinIdsInUse;
   size_t coinIdsCounted = 0;  // records of saveData.coins already in coinIdsInUse
 };

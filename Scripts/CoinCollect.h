@@ -1,7 +1,7 @@
 #pragma once
 // A dropped coin. It rests until the character touches it, then flies to the character along a
-// raised curve whose end follows the character, pays 12 coins on arrival, is marked collected
-// in the animal document and switches its object off.
+// raised curve whose end follows the character, pays 12 coins on arrival, takes its record out
+// of the animal document and switches its object off.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"

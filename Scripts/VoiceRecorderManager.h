@@ -4,10 +4,12 @@
 // to the animal and stores its path in the animal document. While a capture runs the animal
 // voices are switched off and the music is paused; both come back when the recording ends.
 // At start-up the roster runs LoadVoice for every saved voice file.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -22,6 +24,10 @@ class VoiceRecorderManager : public Behaviour {
  public:
   // Every capture runs into a clip this long; a recording is cut to what was captured.
   static constexpr int kCaptureSeconds = 300;
+  static constexpr int kSampleRate = 44100;
+  // The longest voice file the recorder writes: a whole capture, mono, 16-bit, and the 44-byte
+  // header (26,460,044 bytes). A larger file is none of ours and is not loaded.
+  static constexpr size_t kMaxVoiceFileBytes = kWavHeaderBytes + size_t(kCaptureSeconds) * kSampleRate * 2;
 
  private:
   ClipRef recordedClip;  // the clip of the last capture; stays set after the capture ends
@@ -29,7 +35,7 @@ class VoiceRecorderManager : public Behaviour {
   std::string deviceName;
   std::string filePath;
   Ref<AudioSource> audioSource;  // plays the preview
-  int sampleRate = 44100;
+  static constexpr int sampleRate = kSampleRate;
 
  public:
   // UI
@@ -106,6 +112,9 @@ class VoiceRecorderManager : public Behaviour {
   void ManageUIButtonsOnRecordStart();
   void ManageUIButtonsOnRecordPause();
   void ManageUIButtonsOnRecordStop();
+  // Puts the counters and the fill back at nothing for a recording that starts (recording set)
+  // or is dropped.
+  void ResetCounters(bool recording);
 
   // Ends the running capture and cuts what it captured into a clip named `name` (none: the
   // capture is dropped), stored in finalClip when that is empty or `replace` is set.

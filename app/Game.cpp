@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 
+#include "Scripts/VoiceRecorderManager.h"
 #include "app/Scenario.h"
 #include "app/ScenarioHost.h"
 #include "app/Window.h"
@@ -67,12 +70,57 @@ bool Writable(const std::string& path, std::string& err) {
   return true;
 }
 
+// A file of the data folder that the game writes whole, under a temporary name first: the
+// remote configuration's copy, the consent answer, a stored value kept aside
+// ("<key>.unreadable-<n>.json"), and the sound cache that older builds kept there. (The voices'
+// own are the recorder's.)
+bool WrittenWhole(const std::string& name) {
+  if (name == "remote-config.json" || name == "consent.json" || name == "sounds.cache") return true;
+  constexpr std::string_view kAside = ".unreadable-", kJson = ".json";
+  const size_t at = name.find(kAside);
+  if (at == 0 || at == std::string::npos || !name.ends_with(kJson)) return false;
+  const std::string_view n = std::string_view(name).substr(at + kAside.size(), name.size() - at - kAside.size() - kJson.size());
+  return !n.empty() && n.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What a start or a save that was cut short (the game killed, the machine off) left: the
+// temporary files of files written whole. In the data folder no other game can be writing
+// (it is locked); the cache folder may be shared, and a temporary file another game is
+// writing there is held locked by it and stays.
+void RemoveLeftovers(const std::string& folder, const std::function<bool(const std::string&)>& ours) {
+  if (folder.empty()) return;
+  for (const Files::Leftover& left : Files::RemoveLeftovers(folder, ours)) {
+    if (left.removed)
+      Log::Info("Removed a file left unfinished: " + folder + "/" + left.name);
+    else
+      Log::Warning("A file left unfinished cannot be removed: " + left.error);
+  }
+}
+
+// The sounds are made once and read by later starts (making the music takes longer than the
+// rest of a start), from the cache folder: what the game can make again is no part of the
+// player's data. Older builds kept the file in the data folder; it is removed there.
+void KeepSoundsInTheCache(const std::string& dataFolder) {
+  const std::string cache = CacheFolder::Path();
+  Sounds::KeepIn(cache.empty() ? std::string() : cache + "/sounds.cache");
+  const std::string old = dataFolder + "/sounds.cache";
+  std::error_code ec;
+  if (!Files::Exists(old) || (!cache.empty() && std::filesystem::equivalent(dataFolder, cache, ec))) return;
+  std::string err;
+  if (Files::Remove(old, &err))
+    Log::Info("Removed the sound cache an older build kept in the data folder: " + old);
+  else
+    Log::Warning("The sound cache an older build kept in the data folder cannot be removed: " + err);
+}
+
 // Everything a run sets up before its first frame; 0, or the exit status when it cannot start:
 // 2 for a setting that cannot work, 1 when the saved game cannot be used.
 int StartUp(const Options& o) {
   if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
     std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
   std::string err;
+  // A subject of the plan that is no format of a network must be one of the game's ad units.
+  for (const char* network : {"mediation", "admob"}) services::Plan::Get().SetAdUnits(network, AdUnitIds(network));
   if (!o.services.empty() && !services::Plan::Get().LoadFile(o.services, &err)) {
     std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
     return 2;
@@ -83,6 +131,13 @@ int StartUp(const Options& o) {
       return 2;
     }
     DataFolder::SetOverride(o.dataDir);
+  }
+  if (!o.cacheDir.empty()) {
+    if (!Files::CreateDirectories(o.cacheDir, &err)) {
+      std::fprintf(stderr, "voicepets: --cache-dir %s cannot be a folder: %s\n", o.cacheDir.c_str(), err.c_str());
+      return 2;
+    }
+    CacheFolder::SetOverride(o.cacheDir);
   }
   if (!o.audioOut.empty() && !Writable(o.audioOut, err)) {
     std::fprintf(stderr, "voicepets: --audio-out %s cannot be written: %s\n", o.audioOut.c_str(), err.c_str());
@@ -106,8 +161,10 @@ int StartUp(const Options& o) {
     DataFolder::Unlock();
     return 1;
   }
-  // Made once and read by later starts: making the music takes longer than the rest of a start.
-  Sounds::KeepIn(folder + "/sounds.cache");
+  RemoveLeftovers(folder, WrittenWhole);
+  VoiceRecorderManager::RemoveUnfinishedVoiceFiles();
+  RemoveLeftovers(CacheFolder::Path(), [](const std::string& name) { return name == "sounds.cache"; });
+  KeepSoundsInTheCache(folder);
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);
   // The window reads the system's clock; a headless run starts at a fixed instant, so it repeats.

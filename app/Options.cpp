@@ -15,6 +15,7 @@ const char* UsageText() {
   return "usage: voicepets [--headless] [settings]\n"
          "  --headless              run without a window, on a fixed clock\n"
          "  --data-dir DIR          where the store and voice files live\n"
+         "  --cache-dir DIR         where the sound cache lives (else the user's cache folder)\n"
          "  --seed N                seed the random numbers (repeatable runs)\n"
          "  --script FILE           run a scenario (see README)\n"
          "  --seconds S             stop after S seconds\n"
@@ -50,11 +51,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--offline") o.offline = true;
     else if (a == "--deny-microphone") o.denyMicrophone = true;
-    else if (a == "--data-dir" || a == "--script" || a == "--screenshot" || a == "--audio-out" ||
+    else if (a == "--data-dir" || a == "--cache-dir" || a == "--script" || a == "--screenshot" || a == "--audio-out" ||
              a == "--mic-in" || a == "--remote-config" || a == "--log-file" || a == "--services" ||
              a == "--start-scene") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--data-dir") o.dataDir = v;
+      else if (a == "--cache-dir") o.cacheDir = v;
       else if (a == "--script") o.script = v;
       else if (a == "--screenshot") o.screenshot = v;
       else if (a == "--audio-out") o.audioOut = v;

@@ -8,6 +8,7 @@ struct Options {
   bool headless = false;
   bool help = false;
   std::string dataDir;
+  std::string cacheDir;
   std::optional<uint64_t> seed;
   std::string script;
   double seconds = -1;  // < 0: until the game quits (or the scenario ends)

@@ -5,7 +5,12 @@
 #include <map>
 #include <numeric>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/storage/DataFolder.h"
 #include "engine/storage/Prefs.h"
+#include "scenes/Scenes.h"
 
 namespace figures {
 namespace {
@@ -39,18 +44,27 @@ void PrintTargets() {
   const Row rows[] = {
       {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 1.5, "x"},
       {"  the same at 20,000 coins", ratio("frame 100/20000", "box2d step 100/20000"), 1.5, "x"},
-      {"big world's worst frame, the restore's two included", Max("frame") * 1e3, 16.7, "ms"},
+      {"big world's worst frame, the first (the build) included", Max("frame") * 1e3, 16.7, "ms"},
       {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
       {"  the same with 300 animals", Max("play frame 300/5000") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
       {"big world drawn offscreen, 540 x 960", Mean("draw") * 1e3, 4, "ms"},
       {"start to first frame / bare program, default", ratio("start default", "start bare"), 2, "x"},
       {"start to first frame / bare program, big world", ratio("start big", "start bare"), 2, "x"},
+      {"first start / bare program's first, default", ratio("first start default", "first start bare"), 0, "x"},
+      {"first start / bare program's first, big world", ratio("first start big", "first start bare"), 0, "x"},
       {"exit of the big world", Mean("exit") * 1e3, 50, "ms"},
       {"  the same at 20,000 coins", Mean("exit 20000") * 1e3, 50, "ms"},
   };
   std::printf("\n%-54s %10s %10s\n", "target", "figure", "at most");
   for (const Row& r : rows) {
+    if (r.target == 0) {  // reported beside a target, with none of its own
+      if (r.value == 0)
+        std::printf("%-54s %10s\n", r.what, "not run");
+      else
+        std::printf("%-54s %8.2f %s\n", r.what, r.value, r.unit);
+      continue;
+    }
     if (r.value == 0) {
       std::printf("%-54s %10s %8.1f %s\n", r.what, "not run", r.target, r.unit);
       continue;
@@ -78,3 +92,21 @@ void WriteBigWorldStore(const std::string& folder, int animals, int coins) {
   Prefs::Save();
   Prefs::Close();
 }
+
+BigWorldGame::BigWorldGame(int animals, int coins) {
+  Log::SetStderr(false);
+  WriteBigWorldStore(dir_.path, animals, coins);
+  DataFolder::SetOverride(dir_.path);
+  Prefs::Open(dir_.path + "/prefs.db");
+  Random::InitState(1);
+  RegisterScenes();
+}
+
+BigWorldGame::~BigWorldGame() {
+  Engine::Reset();
+  Prefs::Close();
+  DataFolder::Reset();
+  Log::SetStderr(true);
+}
+
+void BigWorldGame::Load() { Engine::Get().LoadScene("Gameplay"); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Scripts/AnimalSaveData.h"
+#include "support/Run.h"  // TempDir
 
 namespace figures {
 // Seconds a step took, under a name ("frame", "box2d step", ...).
@@ -32,3 +33,19 @@ constexpr int kBigCoins = 5000;
 AnimalSaveData BigWorld(int animals = kBigAnimals, int coins = kBigCoins);
 // Writes the big world's store into a data folder, as a player's store after long play.
 void WriteBigWorldStore(const std::string& folder, int animals = kBigAnimals, int coins = kBigCoins);
+
+// The game on the big world inside the benchmark's process, as the program starts it: the store
+// written into a fresh data folder and opened, the game's log kept off standard error, the
+// random draws seeded and the scenes registered. Load() asks for the gameplay scene, which the
+// next frame builds (as the program's first frame does) and restores. The end closes it all.
+class BigWorldGame {
+ public:
+  explicit BigWorldGame(int animals = kBigAnimals, int coins = kBigCoins);
+  ~BigWorldGame();
+  BigWorldGame(const BigWorldGame&) = delete;
+  BigWorldGame& operator=(const BigWorldGame&) = delete;
+  void Load();
+
+ private:
+  TempDir dir_;
+};

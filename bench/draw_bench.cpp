@@ -3,27 +3,15 @@
 
 #include "Figures.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/render/Offscreen.h"
-#include "engine/storage/DataFolder.h"
-#include "engine/storage/Prefs.h"
 #include "engine/ui/UiDraw.h"
-#include "scenes/Scenes.h"
-#include "support/Run.h"
 
 namespace {
 
 void DrawBigWorld(benchmark::State& state) {
-  Log::SetStderr(false);
-  TempDir dir;
-  WriteBigWorldStore(dir.path);
-  DataFolder::SetOverride(dir.path);
-  Prefs::Open(dir.path + "/prefs.db");
-  Random::InitState(1);
+  BigWorldGame game;
   UiDraw::Install();
-  RegisterScenes();
-  Engine::Get().LoadSceneNow(2);
+  game.Load();
   for (int i = 0; i < 60; ++i) Engine::Get().Frame(1.0 / 60);  // the restore has settled
   Offscreen frame(540, 960);
   if (!frame.ok()) state.SkipWithError("no offscreen target");
@@ -34,10 +22,6 @@ void DrawBigWorld(benchmark::State& state) {
     frame.Render();
     figures::Note("draw", clock.Seconds());
   }
-  Engine::Reset();
-  Prefs::Close();
-  DataFolder::Reset();
-  Log::SetStderr(true);
 }
 BENCHMARK(DrawBigWorld)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,7 @@
 // One frame of the gameplay scene in a big world, against one Box2D step over the same bodies:
-// 100 animals with 5,000 and with 20,000 resting coins, and 300 animals with 5,000. Ten seconds of
-// play, so every run takes in the same two rounds in which every animal drops a coin in the same
-// frame (they were restored together); the worst frame is noted too.
+// 100 animals with 5,000 and with 20,000 resting coins, and 300 animals with 5,000. From the first frame, which builds the scene as in the program, through ten seconds of play,
+// so every run takes in the same two rounds in which every animal drops a coin in the same frame
+// (they were restored together); the worst frame is noted too.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -9,20 +9,9 @@
 
 #include "Figures.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Random.h"
-#include "engine/storage/DataFolder.h"
-#include "engine/storage/Prefs.h"
-#include "scenes/Scenes.h"
-#include "support/Run.h"
 
 namespace {
-
-struct Quiet {
-  Quiet() { Log::SetStderr(false); }
-  ~Quiet() { Log::SetStderr(true); }
-};
 
 // The figures of a world: "frame" and so on for the big world itself, with a suffix for the others.
 std::string Figure(const char* name, int animals, int coins) {
@@ -32,28 +21,20 @@ std::string Figure(const char* name, int animals, int coins) {
 
 // Arguments: animals, coins.
 void GameplayFrame(benchmark::State& state) {
-  Quiet quiet;
   const int animals = int(state.range(0)), coins = int(state.range(1));
   const std::string frameFigure = Figure("frame", animals, coins), playFigure = Figure("play frame", animals, coins);
-  TempDir dir;
-  WriteBigWorldStore(dir.path, animals, coins);
-  DataFolder::SetOverride(dir.path);
-  Prefs::Open(dir.path + "/prefs.db");
-  Random::InitState(1);
-  RegisterScenes();
-  Engine::Get().LoadSceneNow(2);
+  BigWorldGame game(animals, coins);
+  game.Load();
   int frame = 0;
   for (auto _ : state) {
     figures::Clock clock;
     MainThread::WaitForWork();
     Engine::Get().Frame(1.0 / 60);
     figures::Note(frameFigure, clock.Seconds());
-    // The first two frames restore the world: every object is made, then every body and contact.
+    // The first frame builds the scene and makes every object of the restore, the second every
+    // body and contact: play starts after them.
     if (++frame > 2) figures::Note(playFigure, clock.Seconds());
   }
-  Engine::Reset();
-  Prefs::Close();
-  DataFolder::Reset();
 }
 // Ten seconds and a frame: both rounds of drops (after 5 and 10 s) fall in it.
 BENCHMARK(GameplayFrame)

@@ -34,6 +34,16 @@ extern "C" int fdatasync(int fd) {
 
 namespace {
 
+// A real change, as play makes them: by turns a coin somewhere along the list is collected (its
+// record goes) and one drops (a record at the end).
+void ChangeOneCoin(std::vector<CoinPopupData>& coins, size_t& turn) {
+  if (++turn % 2) {
+    coins.erase(coins.begin() + long((turn * 3943) % coins.size()));
+  } else {
+    coins.push_back({int(turn) + 1000000, {float(turn % 100) * 0.14f, 7, 0}, 0, false});
+  }
+}
+
 void SaveDocument(benchmark::State& state) {
   Log::SetStderr(false);
   TempDir dir;
@@ -44,9 +54,7 @@ void SaveDocument(benchmark::State& state) {
   size_t pick = 0;
   const long before = syncs;
   for (auto _ : state) {
-    // A real change every time, somewhere along the list: a coin collected or put back.
-    CoinPopupData& coin = (*roster->saveData.coins)[(pick += 3943) % kSavedCoins];
-    coin.collected = !coin.collected;
+    ChangeOneCoin(*roster->saveData.coins, pick);
     figures::Clock clock;
     roster->SaveToJSON();
     figures::Note("save", clock.Seconds());

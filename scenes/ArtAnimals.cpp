@@ -18,7 +18,10 @@ constexpr Color kShadow{0, 0, 0, 0.2f};
 constexpr Color kWhite{1, 1, 1, 0.9f};
 constexpr Color kBlush{1, 0.55f, 0.6f, 0.55f};
 constexpr float kAreaRadius = 1.0f;  // the trigger area that selects an animal
-constexpr int kAnimalOrder = 4;      // drawn over coins, under the character
+// Animals stand with the character in one sortingOrder, which the camera draws from the back
+// (higher up the screen) to the front; coins lie on the ground under them. Both stay under the
+// bubbles and the jump emoji (orders 0 and -1) and over the zones' pictures (-10).
+constexpr int kAnimalOrder = kStandingOrder;
 
 void Add(const std::string& name, std::vector<SpriteShape> shapes) {
   Sprite s;

@@ -5,6 +5,10 @@
 
 #include "engine/core/Engine.h"
 
+// The sortingOrder of what stands in the world (the character and the animals); the camera
+// draws it from the back to the front.
+inline constexpr int kStandingOrder = -5;
+
 void RegisterAnimalArt();
 
 // The animal templates, in the order of the shuffle's pictures: "Cat", "Dog", "Bunny", "Chick",

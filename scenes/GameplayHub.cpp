@@ -1,5 +1,6 @@
 // The hub part of the gameplay scene: the home and coin-reward buttons, the coming-soon label
-// that the coming-soon zones share, the ad-break countdown and the ad-break panel.
+// that the coming-soon zones share, the ad-break countdown and, over everything, the ad-break
+// panel.
 //
 // The screen's top: the home and coin-reward buttons on the left of the first row, the coin
 // label on its right; the banner strip sits centred below them, the countdown left of it.
@@ -44,7 +45,13 @@ void BuildHub(GameplayScene& g) {
   g.hub = hub;
   Ref<GameManager> h(hub);
 
-  // A rewarded video for 100 coins; under the panels, which hold the player's attention.
+  // The first row, like the rest of the heads-up display under the panels: a panel's dimming
+  // covers it, and its own buttons lead out of it.
+  HudButton(canvas, "HomeButton", "HudButtonHome", "Home", {70, -50}, {110, 64}, {0.25f, 0.3f, 0.25f, 1}, [h] {
+    if (h) h->OnClickHome();
+  });
+
+  // A rewarded video for 100 coins.
   Button* reward = HudButton(canvas, "CoinRewardButton", "HudButtonReward", "", {215, -50}, {160, 64},
                              Color::white(), [h] {
                                if (h) h->OnClickCoinReward();
@@ -83,11 +90,6 @@ void BuildHub(GameplayScene& g) {
 
 void BuildHubOverlays(GameplayScene& g) {
   Transform& canvas = g.canvas->transform();
-  Ref<GameManager> h(g.hub);
-  // Home stays within reach over every panel.
-  HudButton(canvas, "HomeButton", "HudButtonHome", "Home", {70, -50}, {110, 64}, {0.25f, 0.3f, 0.25f, 1}, [h] {
-    if (h) h->OnClickHome();
-  });
 
   // The ad break: over everything, and it catches every press.
   Image* dim = UiKit::Fill(canvas, "AdBreakPanel")->AddComponent<Image>();
@@ -96,8 +98,8 @@ void BuildHubOverlays(GameplayScene& g) {
   card->sprite = "HudBreakCard";
   UiKit::Label(card->transform(), "AdBreakTitle", "Ad break", {0.5f, 0.5f}, {0, 70}, {360, 60}, 32,
                {0.45f, 0.25f, 0.1f, 1});
-  UiKit::Label(card->transform(), "AdBreakMessage", "The game goes on in a moment.", {0.5f, 0.5f}, {0, -30},
-               {380, 50}, 24, {0.45f, 0.25f, 0.1f, 1});
+  UiKit::Label(card->transform(), "AdBreakMessage", "An ad may follow, then the game goes on.", {0.5f, 0.5f}, {0, -30},
+               {360, 76}, 24, {0.45f, 0.25f, 0.1f, 1});
   dim->gameObject().SetActive(false);
   if (g.adTimer) g.adTimer->adBreakPanel = &dim->gameObject();
 }

@@ -1,6 +1,8 @@
 // The shop part of the gameplay scene: the shop zones in the world, the fill bar, the egg and
 // camp panels, the not-enough-coins panel and the shuffle reveal.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Scripts/CoinShopSystemManager.h"
 #include "Scripts/ComingSoon.h"
@@ -34,6 +36,25 @@ SceneObject* Zone(const std::string& name, Vector3 at, const char* sprite) {
 using UiKit::Modal;
 using UiKit::ModalPanel;
 
+constexpr const char* kHatching = "Hatching...";
+
+// The reveal card's title: "Hatching..." while the pictures flip, the animal's name once the
+// shine shows the one locked.
+struct RevealTitle : Behaviour {
+  Ref<Text> title;
+  Ref<Image> picture;
+  Ref<Image> shine;
+  std::vector<std::pair<std::string, std::string>> names;  // picture, animal
+  void LateUpdate() override {
+    if (!title) return;
+    std::string text = kHatching;
+    if (shine && picture && shine->gameObject().activeSelf())
+      for (const auto& [pic, animal] : names)
+        if (pic == picture->sprite) text = "It's a " + animal + "!";
+    title->text = text;
+  }
+};
+
 }  // namespace
 
 void BuildShop(GameplayScene& g) {
@@ -55,7 +76,11 @@ void BuildShop(GameplayScene& g) {
   Zone("ShopZone2", {5.5f, -5.5f, 0}, "ShopZoneStall")->AddComponent<ComingSoon>();
   Zone("CampZone", {5.5f, 5.5f, 0}, "ShopZoneCamp")->AddComponent<InteractPlayer>()->shopIndex = 3;
 
-  // The fill bar, over the character's head (the camera keeps the character in the middle).
+  // The fill bar, over the character's head (the camera keeps the character in the middle), on
+  // an opaque track so that the zone's picture behind it does not show through its empty part.
+  Image* track = UiKit::Panel(canvas, "FillBarTrack", {0.5f, 0.5f}, {0, 140}, {304, 32}, Color::white());
+  track->sprite = "ShopFillTrack";
+  track->raycastTarget = false;
   Image* bar = UiKit::Panel(canvas, "FillBar", {0.5f, 0.5f}, {0, 140}, {300, 28}, Color::white());
   bar->sprite = "ShopFillBar";
   bar->fillMethod = FillMethod::Horizontal;
@@ -63,6 +88,7 @@ void BuildShop(GameplayScene& g) {
   bar->SetFillAmount(0);
   UiKit::Picture(bar->transform(), "FillBarFrame", "ShopFillFrame", {0, 0}, {308, 34});
   bar->gameObject().SetActive(false);
+  UiKit::ShowWith(*track, bar->gameObject());
   shop->playerLoadingFiller = bar;
 
   // The egg shop: three eggs with their prices.
@@ -115,10 +141,17 @@ void BuildShop(GameplayScene& g) {
   shop->iAPCoinsPanel = iap.root;
 
   // The shuffle reveal: the flipping picture with the shine behind it.
-  Modal reveal = ModalPanel(canvas, "ShufflerPanel", "Hatching...");
+  Modal reveal = ModalPanel(canvas, "ShufflerPanel", kHatching);
   Image* shine = UiKit::Picture(*reveal.card, "ShuffleShine", "ShopShine", {0, -10}, {340, 340});
   Image* flip = UiKit::Picture(*reveal.card, "ShuffleImage", "", {0, -10}, {240, 240});
   shine->gameObject().SetActive(false);
+  auto* title = reveal.root->AddComponent<RevealTitle>();
+  title->title = reveal.card->Find("ShufflerPanelTitle")->gameObject().GetComponent<Text>();
+  title->picture = flip;
+  title->shine = shine;
+  const std::vector<Template> kinds = AnimalTemplates();
+  const std::vector<std::string> pictures = AnimalPictures();
+  for (size_t i = 0; i < kinds.size() && i < pictures.size(); ++i) title->names.emplace_back(pictures[i], kinds[i].name);
 
   auto* revealObject = SceneObject::Create("ShuffleReveal");
   RandomImageSelector* shuffle = revealObject->AddComponent<RandomImageSelector>();

@@ -1,13 +1,6 @@
 #include "scenes/Sounds.h"
 
-#include <elf.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "engine/storage/Files.h"
+#include "engine/storage/BuildCache.h"
 
 namespace {
 
@@ -235,113 +228,15 @@ Samples Make(const std::string& name) {
 
 // ---- the cache file ----
 //
-// A head: "VPSOUNDS", the layout's version, the head's length, the build's id, the number of
-// sounds and per sound its name, rate, sample count and the checksum of its samples; then the
-// checksum of the head. After it every sound's samples, in the same order. Numbers and samples are
-// in the machine's own byte order: the file is made and read on one machine by one build.
+// A cache file of this build (see BuildCache): its own part of the head is the number of sounds
+// and per sound its name, rate, sample count and the checksum of its samples; the body is every
+// sound's samples, in the same order.
 
-constexpr char kMagic[8] = {'V', 'P', 'S', 'O', 'U', 'N', 'D', 'S'};
+constexpr char kMark[] = "VPSOUNDS";
 constexpr uint32_t kLayout = 2;
-constexpr size_t kMaxHead = 64 * 1024;
 
-// The id the linker gave this build of the program; empty when it has none (then nothing is
-// cached, as no file could be told from one of another build).
-std::string BuildId() {
-  std::string id;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-          if (ph.p_type != PT_NOTE) continue;
-          const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
-          const char* end = at + ph.p_memsz;
-          while (at + sizeof(ElfW(Nhdr)) <= end) {
-            ElfW(Nhdr) n;
-            std::memcpy(&n, at, sizeof n);
-            const char* name = at + sizeof n;
-            const char* desc = name + ((n.n_namesz + 3) & ~3u);
-            if (desc + n.n_descsz > end) break;
-            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-              static_cast<std::string*>(out)->assign(desc, n.n_descsz);
-              return 1;
-            }
-            at = desc + ((n.n_descsz + 3) & ~3u);
-          }
-        }
-        return 1;  // the program itself comes first; the libraries are not its build
-      },
-      &id);
-  return id;
-}
-
-const std::string& ThisBuild() {
-  static const std::string id = BuildId();
-  return id;
-}
-
-// Four running products over 8-byte words, so the check of a few megabytes takes little time.
-uint64_t Checksum(const char* p, size_t n) {
-  uint64_t h[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-  constexpr uint64_t kPrime = 0x100000001B3ull;
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, p + i + 8 * k, 8);
-      h[k] = (h[k] ^ w) * kPrime;
-    }
-  uint64_t all = n;
-  for (; i < n; ++i) all = (all ^ uint8_t(p[i])) * kPrime;
-  for (uint64_t v : h) all = (all ^ (v >> 29) ^ v) * kPrime;
-  return all;
-}
 uint64_t Checksum(const std::vector<float>& s) {
-  return Checksum(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
-}
-
-struct Out {
-  std::string bytes;
-  template <class T>
-  void Put(const T& v) {
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-  }
-  void Put(const std::string& s) {
-    Put(uint32_t(s.size()));
-    bytes += s;
-  }
-};
-
-struct In {
-  const char* at;
-  const char* end;
-  template <class T>
-  bool Take(T& v) {
-    if (size_t(end - at) < sizeof v) return false;
-    std::memcpy(&v, at, sizeof v);
-    at += sizeof v;
-    return true;
-  }
-  bool Take(std::string& s) {
-    uint32_t n = 0;
-    if (!Take(n) || size_t(end - at) < n) return false;
-    s.assign(at, n);
-    at += n;
-    return true;
-  }
-};
-
-// Reads exactly n bytes at `offset`.
-bool ReadAt(int fd, void* to, size_t n, off_t offset) {
-  char* p = static_cast<char*>(to);
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, p, n, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= size_t(got);
-    offset += got;
-  }
-  return true;
+  return BuildCache::Checksum(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
 }
 
 }  // namespace
@@ -349,38 +244,23 @@ bool ReadAt(int fd, void* to, size_t n, off_t offset) {
 SoundBank::SoundBank(std::string cacheFile) : cacheFile_(std::move(cacheFile)) {}
 
 SoundBank::~SoundBank() = default;
-SoundBank::Cache::~Cache() { ::close(fd); }
 
 // The head is checked now and each sound's samples when they are first needed: a sound that is
 // never played is never read. One that turns out damaged then is made instead, and the file is
 // removed so the next start writes it anew.
 bool SoundBank::ReadCache() {
-  if (cacheFile_.empty() || ThisBuild().empty()) return false;
-  const int fd = ::open(cacheFile_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::string head(kMaxHead, '\0');
-  const ssize_t got = ::fstat(fd, &st) == 0 ? ::pread(fd, head.data(), head.size(), 0) : -1;
-  In in{head.data(), head.data() + std::max<ssize_t>(got, 0)};
-  char magic[sizeof kMagic];
-  uint32_t layout = 0, headSize = 0, count = 0;
-  std::string build;
+  std::shared_ptr<BuildCache::File> file = BuildCache::File::Open(cacheFile_, {kMark, 8}, kLayout);
+  if (!file) return false;
+  BuildCache::In in(file->head());
   const std::vector<std::string>& names = Sounds::Names();
-  bool ok = in.Take(magic) && std::memcmp(magic, kMagic, sizeof kMagic) == 0 && in.Take(layout) &&
-            layout == kLayout && in.Take(headSize) && headSize >= sizeof(uint64_t) && headSize <= size_t(in.end - head.data());
-  if (ok) {
-    uint64_t sum = 0;
-    std::memcpy(&sum, head.data() + headSize - sizeof sum, sizeof sum);
-    in.end = head.data() + headSize - sizeof sum;
-    ok = sum == Checksum(head.data(), headSize - sizeof sum) && in.Take(build) && build == ThisBuild() &&
-         in.Take(count) && count == names.size();
-  }
+  uint32_t count = 0;
+  bool ok = in.Take(count) && count == names.size();
   struct Entry {
     std::string name;
     uint64_t samples = 0, sum = 0, at = 0;
   };
   std::vector<Entry> entries(ok ? count : 0);
-  uint64_t at = headSize;
+  uint64_t at = 0;
   for (Entry& e : entries) {
     uint32_t rate = 0;
     ok = ok && in.Take(e.name) && in.Take(rate) && rate == kRate && in.Take(e.samples) && in.Take(e.sum) &&
@@ -388,20 +268,16 @@ bool SoundBank::ReadCache() {
     e.at = at;
     at += e.samples * sizeof(float);
   }
-  ok = ok && in.at == in.end && at == uint64_t(st.st_size);
-  if (!ok) {
-    ::close(fd);
-    return false;
-  }
-  cache_.reset(new Cache{fd, cacheFile_});  // closed with the bank
+  if (!ok || !in.Done() || at != file->bodySize()) return false;
+  cache_ = std::move(file);  // closed with the bank
   std::unordered_map<std::string, ClipRef> clips;
   for (const Entry& e : entries) {
-    std::weak_ptr<Cache> cache = cache_;
+    std::weak_ptr<BuildCache::File> cache = cache_;
     auto make = [cache, e]() -> std::vector<float> {
       std::vector<float> s(e.samples);
       auto c = cache.lock();
-      if (c && ReadAt(c->fd, s.data(), s.size() * sizeof(float), off_t(e.at)) && Checksum(s) == e.sum) return s;
-      if (c) ::unlink(c->file.c_str());  // damaged since it was checked: written anew next time
+      if (c && c->Read(e.at, s.data(), s.size() * sizeof(float)) && Checksum(s) == e.sum) return s;
+      if (c) c->Remove();  // damaged since it was checked: written anew next time
       return Make(e.name).value_or(std::vector<float>{});
     };
     ClipRef c = AudioClip::CreateDeferred(e.name, int(e.samples), 1, kRate, std::move(make));
@@ -415,14 +291,9 @@ bool SoundBank::ReadCache() {
 }
 
 void SoundBank::WriteCache() const {
-  if (ThisBuild().empty()) return;
   const std::vector<std::string>& names = Sounds::Names();
-  Out head;
-  head.bytes.append(kMagic, sizeof kMagic);
-  head.Put(kLayout);
-  const size_t sizeAt = head.bytes.size();
-  head.Put(uint32_t(0));  // the head's length, known at its end
-  head.Put(ThisBuild());
+  BuildCache::Out head;
+  std::string body;
   head.Put(uint32_t(names.size()));
   size_t total = 0;
   for (const std::string& name : names) {
@@ -435,16 +306,13 @@ void SoundBank::WriteCache() const {
     head.Put(Checksum(s));
     total += s.size() * sizeof(float);
   }
-  const uint32_t headSize = uint32_t(head.bytes.size() + sizeof(uint64_t));
-  std::memcpy(head.bytes.data() + sizeAt, &headSize, sizeof headSize);
-  head.Put(Checksum(head.bytes.data(), head.bytes.size()));
-  head.bytes.reserve(head.bytes.size() + total);
+  body.reserve(total);
   for (const std::string& name : names) {
     const std::vector<float>& s = made_.at(name)->samples();
-    head.bytes.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
+    body.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float));
   }
   // Only a cache: when it cannot be written the next start makes the sounds again.
-  Files::WriteAtomic(cacheFile_, head.bytes, nullptr, /*durable=*/false);
+  BuildCache::Write(cacheFile_, {kMark, 8}, kLayout, head.bytes, body);
 }
 
 ClipRef SoundBank::Get(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/storage/BuildCache.h"
 
 namespace Sounds {
 // The clip so named; nullptr (and a warning) for a name that is not one of the above.
@@ -18,7 +19,7 @@ ClipRef Get(const std::string& name);
 // Every name above.
 const std::vector<std::string>& Names();
 // The file the game's sounds are kept in (see SoundBank); it counts when set before the first
-// Get. The game sets it in its data folder; without it, every start makes the sounds.
+// Get. The game sets it in its cache folder; without it, every start makes the sounds.
 void KeepIn(const std::string& file);
 }  // namespace Sounds
 
@@ -38,17 +39,12 @@ class SoundBank {
 
  private:
   using Samples = std::optional<std::vector<float>>;
-  // The cache file being read; its clips hold it weakly, as a clip may outlive its bank.
-  struct Cache {
-    int fd;
-    std::string file;
-    ~Cache();
-  };
   bool ReadCache();
   void WriteCache() const;
 
   std::string cacheFile_;
-  std::shared_ptr<Cache> cache_;
+  // The cache file being read; its clips hold it weakly, as a clip may outlive its bank.
+  std::shared_ptr<BuildCache::File> cache_;
   std::unordered_map<std::string, ClipRef> made_;
   std::unordered_map<std::string, std::future<Samples>> coming_;
   bool started_ = false;

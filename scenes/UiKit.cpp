@@ -79,6 +79,23 @@ Button* MakeButton(Transform& parent, const std::string& name, const std::string
   return b;
 }
 
+namespace {
+struct ShownWith : Behaviour {
+  Ref<Image> follower;
+  Ref<SceneObject> leader;
+  void LateUpdate() override {
+    if (follower) follower->SetEnabled(leader && leader->activeInHierarchy());
+  }
+};
+}  // namespace
+
+void ShowWith(Image& follower, SceneObject& leader) {
+  follower.SetEnabled(leader.activeInHierarchy());
+  auto* link = follower.gameObject().AddComponent<ShownWith>();
+  link->follower = &follower;
+  link->leader = &leader;
+}
+
 Modal ModalPanel(Transform& canvas, const std::string& name, const std::string& title, Vector2 cardSize,
                  const std::string& cardSprite) {
   Image* dim = Fill(canvas, name)->AddComponent<Image>();

@@ -32,6 +32,10 @@ Text* Label(Transform& parent, const std::string& name, const std::string& text,
 Button* MakeButton(Transform& parent, const std::string& name, const std::string& label, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, Color face = {0.98f, 0.78f, 0.25f, 1});
 
+// Draws `follower` only while `leader` is shown, as of each frame's end (before it is drawn): a
+// backdrop that must lie under an element (drawn before it) without being its parent.
+void ShowWith(Image& follower, SceneObject& leader);
+
 // A centred card over a dimmed screen; the dimming catches the pointer so nothing behind the
 // panel can be pressed. `root` (named `name`) is what shows and hides, `card` holds the content,
 // the title sits in the card's top band. The card's sprite is the shop's cream card unless set.

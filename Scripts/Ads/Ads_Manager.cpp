@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Scripts/Ads/GDPRS.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
@@ -95,9 +96,11 @@ void Ads_Manager::InitializeMaxlovin() {
 void Ads_Manager::SetUserConsent(bool consent) {
   // The game's consent panel gives consent for the run, unless the consent form has answered:
   // the form's answer has the last word (ConsentFlowEnded).
-  if (!consent || consentGiven || consentForm) return;
-  consentGiven = true;
-  mediation::Sdk::SetHasUserConsent(true);
+  if (consent && !consentGiven && !consentForm) {
+    consentGiven = true;
+    mediation::Sdk::SetHasUserConsent(true);
+  }
+  ShowBannersHeldForConsent();  // the panel is answered
 }
 
 void Ads_Manager::OnSdkInitialized(const mediation::SdkConfiguration&) {
@@ -220,6 +223,8 @@ void Ads_Manager::ShowSmallBanner() {
   if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
       Remote(&RemoteConfigurationSetting::adaptiveBanner) || !isBannerShowing)
     return;
+  bannerHeld = ConsentUnanswered();  // then it shows once the player has answered
+  if (bannerHeld) return;
   mediation::Banners::ShowBanner(LovinBanner);
   Log::Info("Show Banner");
 }
@@ -228,6 +233,8 @@ void Ads_Manager::ShowSmallBanner2() {
   if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
       !Remote(&RemoteConfigurationSetting::bannerad2) || !isBanner2Showing)
     return;
+  banner2Held = ConsentUnanswered();  // then it shows once the player has answered
+  if (banner2Held) return;
   mediation::Banners::ShowBanner(LovinBanner2);
   Log::Info("Show Banner2");
 }
@@ -236,21 +243,26 @@ void Ads_Manager::ShowMediumBanner() {
   if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::mediumad) ||
       !Online() || !isMRecShowing)
     return;
+  mrecHeld = ConsentUnanswered();  // then it shows once the player has answered
+  if (mrecHeld) return;
   Log::Info("Show MRec AppLovin");
   mediation::Banners::ShowMRec(LovinMRec);
 }
 
 void Ads_Manager::HideSmallBanner() {
+  bannerHeld = false;
   mediation::Banners::HideBanner(LovinBanner);
   Log::Info("Hide Banner");
 }
 
 void Ads_Manager::HideSmallBanner2() {
+  banner2Held = false;
   mediation::Banners::HideBanner(LovinBanner2);
   Log::Info("Hide Banner2");
 }
 
 void Ads_Manager::HideMediumBanner() {
+  mrecHeld = false;
   Log::Info("Hide MRec AppLovin");
   mediation::Banners::HideMRec(LovinMRec);
 }
@@ -339,7 +351,33 @@ void Ads_Manager::OnMRecAdClickedEvent(const std::string& adUnitId, const mediat
 namespace {
 // 2, 4, 8, 16, 32, then 64 s for every later consecutive failure.
 double RetryDelay(int32_t attempt) { return std::pow(2.0, std::min(6, attempt)); }
+// A load the SDK has not answered after this long (real time) has failed.
+constexpr double kMediationLoadTimeout = 30;
 }  // namespace
+
+void Ads_Manager::LoadSent(MediationLoad& load, const std::string& adUnit, LoadFailedHandler failed) {
+  load.out = true;
+  ++load.last;
+  // Before the handlers are attached no answer reaches the manager, and none is waited for.
+  if (load.heard) StartRoutine(LoadTimeout(load, load.last, adUnit, failed));
+}
+
+Routine Ads_Manager::LoadTimeout(MediationLoad& load, uint64_t request, std::string adUnit, LoadFailedHandler failed) {
+  co_await RealSeconds{float(kMediationLoadTimeout)};
+  if (!load.out || load.last != request) co_return;
+  // The format's own failure path takes it as its answer; the SDK's, if it ever comes, is dropped.
+  (this->*failed)(adUnit, mediation::ErrorInfo{mediation::ErrorCode::NetworkTimeout, "no answer in time"});
+  ++load.givenUp;
+}
+
+bool Ads_Manager::TakeAnswer(MediationLoad& load) {
+  if (!load.out && load.givenUp > 0) {
+    --load.givenUp;
+    return false;
+  }
+  load.out = false;
+  return true;
+}
 
 void Ads_Manager::InitializeInterstitialAds() {
   Log::Info("Initial Inters AppLovin");
@@ -350,7 +388,8 @@ void Ads_Manager::InitializeInterstitialAds() {
   Attach(e.OnAdHiddenEvent, &Ads_Manager::OnInterstitialDismissedEvent);
   Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
   Attach(e.OnAdClickedEvent, &Ads_Manager::OnInterstitialAdClickedEvent);
-  interstitialLoadOut = false;  // answers to earlier requests reached no handler
+  interstitialLoad.out = false;  // answers to earlier requests reached no handler
+  interstitialLoad.heard = true;
   LoadInterstitial();
 }
 
@@ -358,9 +397,9 @@ void Ads_Manager::LoadInterstitial() {
   if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::interstitialad) ||
       !Online())
     return;
-  if (interstitialLoadOut) return;  // its answer is still to come: one request, one retry chain
+  if (interstitialLoad.out) return;  // its answer is still to come: one request, one retry chain
   Log::Info("Load Inters AppLovin");
-  interstitialLoadOut = true;
+  LoadSent(interstitialLoad, LovinInterstitial, &Ads_Manager::OnInterstitialFailedEvent);
   mediation::Sdk::LoadInterstitial(LovinInterstitial);
 }
 
@@ -389,15 +428,16 @@ void Ads_Manager::InitializeRewardedAds() {
   Attach(e.OnAdHiddenEvent, &Ads_Manager::OnRewardedAdDismissedEvent);
   Attach(e.OnAdReceivedRewardEvent, &Ads_Manager::OnRewardedAdReceivedRewardEvent);
   Attach(e.OnAdRevenuePaidEvent, &Ads_Manager::OnAdRevenuePaidEvent);
-  rewardedLoadOut = false;
+  rewardedLoad.out = false;
+  rewardedLoad.heard = true;
   LoadRewardedVideo();
 }
 
 void Ads_Manager::LoadRewardedVideo() {
   if (!Online()) return;
-  if (rewardedLoadOut) return;
+  if (rewardedLoad.out) return;
   Log::Info("Load Reward AppLovin");
-  rewardedLoadOut = true;
+  LoadSent(rewardedLoad, LovinRewarded, &Ads_Manager::OnRewardedAdFailedEvent);
   mediation::Sdk::LoadRewardedAd(LovinRewarded);
 }
 
@@ -416,14 +456,14 @@ void Ads_Manager::ShowRewardedVideo(RewardUserDelegate _delegate) {
 }
 
 void Ads_Manager::OnInterstitialLoadedEvent(const std::string&, const mediation::AdInfo&) {
-  interstitialLoadOut = false;
+  if (!TakeAnswer(interstitialLoad)) return;
   Log::Info("Interstitial loaded");
   interstitialRetryAttempt = 0;
   CancelInvoke("LoadInterstitial");  // the chain ends with a successful load
 }
 
 void Ads_Manager::OnInterstitialFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
-  interstitialLoadOut = false;
+  if (!TakeAnswer(interstitialLoad)) return;
   interstitialRetryAttempt++;
   const double retryDelay = RetryDelay(interstitialRetryAttempt);
   Log::Info("Interstitial failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
@@ -457,14 +497,14 @@ void Ads_Manager::OnInterstitialAdClickedEvent(const std::string&, const mediati
 }
 
 void Ads_Manager::OnRewardedAdLoadedEvent(const std::string&, const mediation::AdInfo&) {
-  rewardedLoadOut = false;
+  if (!TakeAnswer(rewardedLoad)) return;
   Log::Info("Rewarded ad loaded");
   rewardedRetryAttempt = 0;
   CancelInvoke("LoadRewardedVideo");
 }
 
 void Ads_Manager::OnRewardedAdFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
-  rewardedLoadOut = false;
+  if (!TakeAnswer(rewardedLoad)) return;
   rewardedRetryAttempt++;
   const double retryDelay = RetryDelay(rewardedRetryAttempt);
   Log::Info("Rewarded ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
@@ -748,7 +788,7 @@ void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
 }
 
 void Ads_Manager::ShowLoadedAdmobBanner() {
-  if (!banner || !isSmallBannerLoaded || !admobBannerWanted) return;
+  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || ConsentUnanswered()) return;
   banner->Show();
   banner->SetPosition(AdmobBannerPos);
 }
@@ -1062,6 +1102,7 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
   consentForm = consent;
   consentGiven = consent;
   mediation::Sdk::SetHasUserConsent(consent);
+  ShowBannersHeldForConsent();
   if (!admobWaitsForConsent) return;
   admobWaitsForConsent = false;
   InitializeAdmob();
@@ -1070,6 +1111,16 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
 bool Ads_Manager::ConsentFormOpen() const {
   const GDPRS* form = gameObject().GetComponent<GDPRS>();
   return form && !form->answered();
+}
+
+bool Ads_Manager::ConsentUnanswered() const { return Splash::ConsentPending() || ConsentFormOpen(); }
+
+void Ads_Manager::ShowBannersHeldForConsent() {
+  if (ConsentUnanswered()) return;
+  if (std::exchange(bannerHeld, false)) ShowSmallBanner();
+  if (std::exchange(banner2Held, false)) ShowSmallBanner2();
+  if (std::exchange(mrecHeld, false)) ShowMediumBanner();
+  ShowLoadedAdmobBanner();  // shows only what is wanted on screen and has loaded
 }
 
 bool Ads_Manager::WaitForConsentForm() {

@@ -211,6 +211,11 @@ class Ads_Manager : public Behaviour {
   void OnMRecAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnMRecAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
   void OnMRecAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
+  // Asked to show before the player answered the consent panel or the consent form: shown once
+  // the answer has come, unless hidden meanwhile.
+  bool bannerHeld = false;
+  bool banner2Held = false;
+  bool mrecHeld = false;
   // Each format's handlers are attached once, however often it is set up.
   bool bannerHandlersAttached = false;
   bool banner2HandlersAttached = false;
@@ -233,9 +238,23 @@ class Ads_Manager : public Behaviour {
   void OnRewardedAdDismissedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const mediation::Reward& reward,
                                        const mediation::AdInfo& adInfo);
-  // A load request of the format is out and has not been answered yet.
-  bool interstitialLoadOut = false;
-  bool rewardedLoadOut = false;
+  // One format's load requests: at most one is out at a time. One the SDK has not answered
+  // within kMediationLoadTimeout counts as failed, and its answer, should it still come, is
+  // dropped.
+  struct MediationLoad {
+    bool out = false;   // a request is out and has not been answered yet
+    uint64_t last = 0;  // the latest request
+    int givenUp = 0;    // requests given up on whose answer may still come
+    bool heard = false; // the format's handlers are attached: an answer reaches the manager
+  };
+  using LoadFailedHandler = void (Ads_Manager::*)(const std::string&, const mediation::ErrorInfo&);
+  // Marks a request as out and gives it up on the format's failure path if it stays unanswered.
+  void LoadSent(MediationLoad& load, const std::string& adUnit, LoadFailedHandler failed);
+  Routine LoadTimeout(MediationLoad& load, uint64_t request, std::string adUnit, LoadFailedHandler failed);
+  // An answer the format's handlers act on; false for the answer of a request given up on.
+  static bool TakeAnswer(MediationLoad& load);
+  MediationLoad interstitialLoad;
+  MediationLoad rewardedLoad;
 
   // ---- App-open ads and the focus rule ----
   void InitializeAppOppen();
@@ -302,6 +321,10 @@ class Ads_Manager : public Behaviour {
   // True while the consent form on this object has no answer yet; the start-up then waits.
   bool WaitForConsentForm();
   bool ConsentFormOpen() const;
+  // The player has not answered the game's consent panel or the consent form yet: no ad of ours
+  // goes on the screen over them.
+  bool ConsentUnanswered() const;
+  void ShowBannersHeldForConsent();
   bool admobWaitsForConsent = false;
   std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Scripts/AdTimer.h"
 #include "Scripts/Ads/Ads_Manager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -18,16 +19,16 @@ bool IsWebLink(const std::string& s) { return s.empty() || Application::IsWebLin
 std::string ReadLink(const online::RuntimeConfig& config, const char* key) {
   std::string link = config.GetString(key, "");
   if (IsWebLink(link)) return link;
-  Log::Warning(std::string("Remote value '") + key + "' is not a web link (\"" + services::StripControl(link) +
+  Log::Warning(std::string("Remote value '") + key + "' is not a web link (\"" + Application::ShownLink(link) +
                "\"); using the empty text.");
   return "";
 }
 
-// Seconds between in-game ad breaks: a count of seconds, never negative.
+// Seconds between in-game ad breaks: 0 (no breaks), or an interval the ad break can hold.
 float ReadInterval(const online::RuntimeConfig& config, const char* key) {
   const float fallback = 0.0f;
   const float seconds = config.GetFloat(key, fallback);
-  if (seconds >= 0) return seconds;
+  if (seconds == fallback || AdTimer::UsableInterval(seconds)) return seconds;
   Log::Warning(std::string("Remote value '") + key + "' is out of range (" + Fmt::Float(seconds) + "); using " +
                Fmt::Float(fallback) + ".");
   return fallback;

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/storage/DataFolder.h"
 
 namespace {
@@ -34,41 +37,82 @@ int Application::systemMemorySize() {
   if (memoryMiB == 0) memoryMiB = ReadMemoryMiB();
   return memoryMiB;
 }
+
+namespace {
+// What a host name holds: letters, digits, '-', '.', '_', and letters of other scripts (an
+// international name, as UTF-8). Nothing that could end it early or hide another host in it.
+bool HostCharacter(char32_t c) {
+  return c >= 0x80 || std::isalnum(static_cast<int>(c)) || c == '-' || c == '.' || c == '_';
+}
+
+// ":" and a port number (the number may be left out), or nothing.
+bool PortPart(std::string_view s) {
+  if (s.empty()) return true;
+  if (s[0] != ':') return false;
+  for (char c : s.substr(1))
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+}  // namespace
+
 bool Application::IsWebLink(const std::string& url) {
-  for (unsigned char c : url)
-    if (c <= ' ' || c == 0x7f) return false;  // no control characters and no blanks
-  auto lower = [](std::string s) {
-    for (char& c : s) c = char(std::tolower((unsigned char)c));
-    return s;
-  };
+  // Text in UTF-8 with no blank, no control character and no bidirectional formatting, which
+  // could make the link read as another one.
+  for (size_t i = 0; i < url.size();) {
+    const std::optional<char32_t> c = Utf8::Next(url, i);
+    if (!c || *c == ' ' || Utf8::IsControlOrBidi(*c)) return false;
+  }
   size_t colon = url.find("://");
   if (colon == std::string::npos) return false;
-  std::string scheme = lower(url.substr(0, colon));
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (scheme != "http" && scheme != "https") return false;
-  std::string authority = url.substr(colon + 3, url.find_first_of("/?#", colon + 3) - (colon + 3));
-  size_t at = authority.rfind('@');
-  std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+  const size_t start = colon + 3;
+  std::string_view host = std::string_view(url).substr(start, url.find_first_of("/?#", start) - start);
+  // A user part ("name@") would put a host in front of the one that is opened.
+  if (host.find('@') != std::string_view::npos) return false;
   if (!host.empty() && host[0] == '[') {  // an IPv6 address, maybe with a port after it
-    size_t close = host.find(']');
-    return close != std::string::npos && close > 1;
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : host.substr(1, close - 1))
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    return PortPart(host.substr(close + 1));
   }
-  host = host.substr(0, host.find(':'));
-  return !host.empty();
+  const size_t port = std::min(host.find(':'), host.size());
+  if (port == 0 || !PortPart(host.substr(port))) return false;
+  host = host.substr(0, port);
+  for (size_t i = 0; i < host.size();)
+    if (!HostCharacter(*Utf8::Next(host, i))) return false;
+  return true;
+}
+
+std::string Application::ShownLink(std::string_view url) {
+  std::string shown;
+  for (size_t i = 0; i < url.size() && i < 200;) {
+    const size_t at = i;
+    const std::optional<char32_t> c = Utf8::Next(url, i);
+    char escape[16];
+    if (!c || *c < 0x80) {
+      if (c && !Utf8::IsControlOrBidi(*c)) {
+        shown += char(*c);
+        continue;
+      }
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(url[at]));
+    } else if (Utf8::IsControlOrBidi(*c)) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(*c));
+    } else {
+      shown.append(url.substr(at, i - at));
+      continue;
+    }
+    shown += escape;
+  }
+  return shown;
 }
 
 void Application::OpenURL(const std::string& url) {
   if (!IsWebLink(url)) {
-    std::string shown;  // the refused text, with its control characters made visible
-    for (unsigned char c : url.substr(0, 200)) {
-      if (c < 0x20 || c == 0x7f) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += hex;
-      } else {
-        shown += char(c);
-      }
-    }
-    Log::Warning("The link \"" + shown + "\" is not a web address (http or https with a host); nothing opened");
+    Log::Warning("The link \"" + ShownLink(url) +
+                 "\" is not a web address (http or https with a host); nothing opened");
     return;
   }
   Log::Info("Opening link " + url);

@@ -10,6 +10,10 @@ class Camera : public Behaviour {
  public:
   float orthographicSize = 5;  // half of the visible height, world units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // Among sprites of equal sortingOrder, the one further along this axis is drawn first (under
+  // the others): (0, 1) draws what stands higher up the screen behind what stands lower, as in a
+  // world seen from above. Zero (the default) keeps the order the objects were made in.
+  Vector2 transparencySortAxis{0, 0};
 
   // The camera that draws the world: the first enabled camera of an active object tagged
   // "MainCamera", else the first enabled camera of an active object; nullptr when none.

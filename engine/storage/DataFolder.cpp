@@ -35,12 +35,25 @@ std::string Home() {
   return {};
 }
 
-// Empty when no home folder is known.
-std::string Default() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+// $<variable>/voicepets when it is set and absolute, else ~/<inHome>/voicepets; empty when no
+// home folder is known.
+std::string Default(const char* variable, const char* inHome) {
+  const char* xdg = std::getenv(variable);
   if (Absolute(xdg)) return std::string(xdg) + "/voicepets";
   const std::string home = Home();
-  return home.empty() ? std::string() : home + "/.local/share/voicepets";
+  return home.empty() ? std::string() : home + "/" + inHome + "/voicepets";
+}
+
+struct CacheState {
+  std::mutex mu;
+  std::string override;
+  std::string prepared;  // the last path asked for, and what Path gave for it
+  std::string given;
+  bool asked = false;
+};
+CacheState& C() {
+  static CacheState c;
+  return c;
 }
 }  // namespace
 
@@ -51,7 +64,7 @@ void DataFolder::SetOverride(const std::string& dir) {
 
 std::string DataFolder::Path() {
   std::lock_guard<std::mutex> g(S().mu);
-  std::string path = S().override.empty() ? Default() : S().override;
+  std::string path = S().override.empty() ? Default("XDG_DATA_HOME", ".local/share") : S().override;
   const bool noHome = path.empty();
   if (noHome) path = ".local/share/voicepets";
   if (path != S().prepared) {
@@ -115,4 +128,33 @@ void DataFolder::Unlock() {
   if (S().lockFd >= 0) ::close(S().lockFd);
   S().lockFd = -1;
   S().locked.clear();
+}
+
+void CacheFolder::SetOverride(const std::string& dir) {
+  std::lock_guard<std::mutex> g(C().mu);
+  C().override = dir;
+}
+
+std::string CacheFolder::Path() {
+  std::lock_guard<std::mutex> g(C().mu);
+  CacheState& c = C();
+  const std::string path = c.override.empty() ? Default("XDG_CACHE_HOME", ".cache") : c.override;
+  if (c.asked && path == c.prepared) return c.given;
+  c.asked = true;
+  c.prepared = path;
+  c.given.clear();
+  std::string err;
+  if (path.empty())
+    Log::Warning("cache folder: no home folder is known; nothing is cached");
+  else if (!Files::CreateDirectories(path, &err))
+    Log::Warning("cache folder: " + err + "; nothing is cached");
+  else
+    c.given = path;
+  return c.given;
+}
+
+void CacheFolder::Reset() {
+  std::lock_guard<std::mutex> g(C().mu);
+  C().override.clear();
+  C().asked = false;
 }

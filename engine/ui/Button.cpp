@@ -21,3 +21,9 @@ bool Button::Press() {
   onClick.Invoke();
   return true;
 }
+
+Color Button::CurrentTint() const {
+  if (!enabled()) return Color::white();
+  if (!interactable || !CanvasGroup::Interactable(gameObject())) return colors.disabledColor;
+  return heldDown_ ? colors.pressedColor : colors.normalColor;
+}

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/internal/DrawList.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -43,9 +44,8 @@ DrawList::VAlign VAlignOf(TextAnchor a) {
   }
 }
 
-void DrawImage(const Image& img, ScreenRect r, float alpha, DrawList& list) {
-  Color c = img.color;
-  c.a *= alpha;
+void DrawImage(const Image& img, ScreenRect r, Color tint, DrawList& list) {
+  Color c = img.color * tint;
   if (!(c.a > 0)) return;
   float fill = 1;
   DrawList::Fill how = DrawList::Fill::Horizontal;
@@ -56,9 +56,8 @@ void DrawImage(const Image& img, ScreenRect r, float alpha, DrawList& list) {
   list.SpriteRect(r, img.sprite.empty() ? nullptr : SpriteRegistry::Get(img.sprite), c, fill, how);
 }
 
-void DrawText(const Text& t, ScreenRect r, float alpha, float scale, DrawList& list) {
-  Color c = t.color;
-  c.a *= alpha;
+void DrawText(const Text& t, ScreenRect r, Color tint, float scale, DrawList& list) {
+  Color c = t.color * tint;
   if (!(c.a > 0) || t.text.empty() || t.fontSize <= 0) return;
   list.Text(r, t.text, float(t.fontSize) * scale, c, HAlignOf(t.alignment), VAlignOf(t.alignment), true);
 }
@@ -93,8 +92,11 @@ void Fill(DrawList& list) {
     if (!(alpha > 0)) continue;
     Scale s = ScaleFor(*o, list);
     ScreenRect r = s.Of(rect->ScreenRect());
-    if (image) DrawImage(*image, r, alpha, list);
-    if (text) DrawText(*text, r, alpha, std::min(s.x, s.y), list);
+    // A button tints what it is made of: its own picture and label and those below it.
+    Color tint{1, 1, 1, alpha};
+    if (const Button* b = o->GetComponentInParent<Button>()) tint = tint * b->CurrentTint();
+    if (image) DrawImage(*image, r, tint, list);
+    if (text) DrawText(*text, r, tint, std::min(s.x, s.y), list);
   }
 }
 }  // namespace UiDraw

@@ -1,6 +1,7 @@
 #include "services/core/TestAd.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -91,18 +92,32 @@ void Build() {
              {0.1f, 0.12f, 0.2f, 1}, [] { TestAd::Close(); });
   root->SetActive(false);
   DontDestroyOnLoad(root);
+  Engine::Get().KeepRunningWhileCovered(root);  // its timer counts while the game stands still
   Engine::Get().EndBuild();
   s.root = root;
+  // On screen, the ad takes the game's place: the scenes stand still until it is closed.
+  static const bool cover = (Engine::Get().AddCover([] { return S().visible && S().root; }), true);
+  (void)cover;
+}
+
+// Whole seconds, rounded up. A plan may give any time, even one past what an integer holds:
+// such a count is written in exponent form.
+std::string WholeSeconds(double seconds) {
+  const double whole = std::ceil(std::max(0.0, seconds) - 1e-9);
+  if (whole < 1e15) return std::to_string(static_cast<long long>(whole));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", whole);
+  return text;
 }
 
 void UpdateTimer() {
   State& s = S();
   if (!s.timer) return;
   const double up = TestAd::UpSeconds();
-  auto left = [&](double total) { return std::to_string(int(std::ceil(std::max(0.0, total - up) - 1e-9))); };
+  auto left = [&](double total) { return WholeSeconds(total - up); };
   if (s.rewarded)
     s.timer->text = up + 1e-9 >= s.spec.rewardTime ? "Reward granted" : "Reward in " + left(s.spec.rewardTime) + " s";
-  else if (s.spec.autoClose > 0)
+  else if (s.spec.autoClose > 0 && std::isfinite(s.spec.autoClose))
     s.timer->text = "Closes in " + left(s.spec.autoClose) + " s";
   else
     s.timer->text = "Close the ad to go on";

@@ -1,6 +1,7 @@
 // Sources on the clock, the global pause, the microphone, the permission and clip loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -214,4 +215,46 @@ TEST_F(AudioRuntimeTest, LocalClipLoadingGivesAClipOrAnErrorText) {
       EXPECT_EQ(l->result.clip->frames(), 441);
     }
   }
+}
+
+// Loads asked for together are read one after another on one loader thread; each routine gets
+// its own file's result, and a file over the size the caller allows is refused by its size.
+TEST_F(AudioRuntimeTest, LoadsAskedForTogetherEachGetTheirOwnResult) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  std::vector<int> frames;
+  for (int i = 0; i < 8; ++i) {
+    paths.push_back(dir.path + "/v" + std::to_string(i) + ".wav");
+    frames.push_back(i % 3 == 2 ? 0 : 100 * (i + 1));
+    std::vector<float> s(size_t(std::max(frames.back(), 1)), 0.1f);
+    std::ofstream(paths.back(), std::ios::binary) << (frames.back() ? WavEncode16(s.data(), frames.back(), 1, 44100)
+                                                                    : std::string("not a wav"));
+  }
+  std::vector<Loader*> loaders;
+  for (const std::string& p : paths) {
+    loaders.push_back(SceneObject::Create("loader")->AddComponent<Loader>());
+    loaders.back()->StartRoutine(loaders.back()->Load(p));
+  }
+  for (int i = 0; i < 5000 && !loaders.back()->finished; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Frames(1);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    ASSERT_TRUE(loaders[i]->finished);
+    if (frames[i]) {
+      ASSERT_NE(loaders[i]->result.clip, nullptr) << loaders[i]->result.error;
+      EXPECT_EQ(loaders[i]->result.clip->frames(), frames[i]);
+      EXPECT_EQ(loaders[i]->result.clip->name, "v" + std::to_string(i));
+    } else {
+      EXPECT_EQ(loaders[i]->result.clip, nullptr);
+      EXPECT_EQ(loaders[i]->result.error.rfind(paths[i] + ": ", 0), 0u) << loaders[i]->result.error;
+    }
+  }
+  std::string err;
+  const auto size = Files::FileSize(paths[0]);
+  ASSERT_TRUE(size);
+  EXPECT_NE(WavReadFile(paths[0], "v", &err, size_t(*size)), nullptr) << err;
+  EXPECT_EQ(WavReadFile(paths[0], "v", &err, size_t(*size) - 1), nullptr);
+  EXPECT_EQ(err, paths[0] + ": file is larger than " + std::to_string(*size - 1) + " bytes");
 }

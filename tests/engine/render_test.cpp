@@ -527,6 +527,25 @@ TEST_F(RenderTest, SortingOrderThenCreationOrderDecideWhatIsOnTop) {
   EXPECT_TRUE(Near(At(off, {1.5f, 0, 0}), {0, 0, 255, 255}));
 }
 
+// Seen from above, with the camera's sort axis up: of two sprites of one sortingOrder, the one
+// lower on the screen stands in front, whichever was made first; sortingOrder still comes first.
+TEST_F(RenderTest, TheSortAxisPutsWhatStandsLowerInFrontWithinOneSortingOrder) {
+  SpriteRef redBox = One("Red", SpriteShape::RoundedRect({0, 0}, {100, 100}, 0, Color::red()));
+  SpriteRef blueBox = One("Blue", SpriteShape::RoundedRect({0, 0}, {100, 100}, 0, Color::blue()));
+  Put("LowRed", redBox, {-1.5f, -0.3f, 0});
+  Put("HighBlue", blueBox, {-1.5f, 0.3f, 0});  // made later, but further back
+  Put("HighRedOnTop", redBox, {1.5f, 0.3f, 0}, 2);
+  Put("LowBlue", blueBox, {1.5f, -0.3f, 0}, 1);
+  const Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  Offscreen off(kW, kH);
+  off.Render();
+  EXPECT_TRUE(Near(At(off, {-1.5f, 0, 0}), blue)) << "without an axis the later one is on top";
+  cam->transparencySortAxis = {0, 1};
+  off.Render();
+  EXPECT_TRUE(Near(At(off, {-1.5f, 0, 0}), red));
+  EXPECT_TRUE(Near(At(off, {1.5f, 0, 0}), red)) << "the higher sortingOrder wins";
+}
+
 TEST_F(RenderTest, TransformFlipAndTintShapeThePicture) {
   // A bar from the pivot to the right: 1 unit long, 0.2 thick.
   SpriteRef bar = One("Bar", SpriteShape::RoundedRect({50, 0}, {100, 20}, 0, Color::white()));

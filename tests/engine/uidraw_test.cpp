@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/render/Offscreen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/internal/DrawList.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -145,6 +147,57 @@ TEST_F(UiDrawTest, CanvasGroupAlphasMultiplyDownTheHierarchy) {
   ASSERT_EQ(cmds.size(), 2u);
   EXPECT_NEAR(cmds[0].color.a, 0.2f, 1e-5);
   EXPECT_NEAR(cmds[1].color.a, 0.25f, 1e-5);
+}
+
+// A button tints its picture and label and the pictures below it: darker while held down,
+// grey and half transparent while it cannot act (itself or through a CanvasGroup above it).
+TEST_F(UiDrawTest, AButtonTintsWhatItIsMadeOfByItsState) {
+  Image* face = ImageEl("Buy", {0, 0, 200, 80}, Color(1, 0.8f, 0.2f, 1));
+  auto* button = face->gameObject().AddComponent<Button>();
+  TextEl("BuyLabel", {0, 0, 200, 80}, "Buy", &face->gameObject());
+  ImageEl("BuyIcon", {0, 0, 20, 20}, Color::white(), &face->gameObject());
+  ImageEl("Beside", {300, 0, 20, 20}, Color::white());
+  auto* group = Element("Group", {0, 0, 540, 960});
+  auto* groupButton = ImageEl("InGroup", {0, 300, 100, 50}, Color::white(), group)->gameObject().AddComponent<Button>();
+
+  auto colors = [] {
+    std::vector<Color> out;
+    for (const Cmd& c : Commands()) out.push_back(c.color);
+    return out;
+  };
+  const float pr = 0.78f;
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    Color faceTint, groupTint;
+  };
+  const Case cases[] = {
+      {"at rest", [] {}, Color::white(), Color::white()},
+      {"held down", [&] { button->SetHeldDown(true); }, Color(pr, pr, pr, 1), Color::white()},
+      {"not interactable, even held", [&] { button->interactable = false; }, Color(pr, pr, pr, 0.5f),
+       Color::white()},
+      {"in a group that is not interactable",
+       [&] {
+         button->interactable = true;
+         button->SetHeldDown(false);
+         group->AddComponent<CanvasGroup>()->interactable = false;
+       },
+       Color::white(), Color(pr, pr, pr, 0.5f)},
+      {"switched off: no tint", [&] { groupButton->SetEnabled(false); }, Color::white(), Color::white()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    auto got = colors();
+    ASSERT_EQ(got.size(), 5u);
+    const Color want[] = {Color(1, 0.8f, 0.2f, 1) * c.faceTint, Color::white() * c.faceTint,
+                          Color::white() * c.faceTint, Color::white(), c.groupTint};
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].r, want[i].r, 1e-5) << i;
+      EXPECT_NEAR(got[i].g, want[i].g, 1e-5) << i;
+      EXPECT_NEAR(got[i].a, want[i].a, 1e-5) << i;
+    }
+  }
 }
 
 TEST_F(UiDrawTest, FillMethodSpriteAndSizeScaleWithTheTarget) {

@@ -162,6 +162,33 @@ TEST_F(PointerTest, AButtonThatCannotBePressedAtReleaseIsNot) {
   EXPECT_EQ(clicks, 0);
 }
 
+// Held down, a button looks pressed while the pointer is over it; a release, a slide off, a
+// cancel or a second press of the same pointer elsewhere lets it look released.
+TEST_F(PointerTest, AButtonLooksPressedWhileAPointerHoldsItDownOverIt) {
+  EXPECT_FALSE(button->heldDown());
+  router.Down(kMouse, {50, 830});
+  EXPECT_TRUE(button->heldDown());
+  router.Move(kMouse, {300, 600});  // slid off: a release here would press nothing
+  EXPECT_FALSE(button->heldDown());
+  router.Move(kMouse, {60, 840});
+  EXPECT_TRUE(button->heldDown());
+  router.Up(kMouse, {60, 840});
+  EXPECT_FALSE(button->heldDown());
+  EXPECT_EQ(clicks, 1);
+
+  router.Down(1, {50, 830});
+  router.CancelAll();
+  EXPECT_FALSE(button->heldDown());
+  router.Down(kMouse, {50, 830});
+  router.Down(kMouse, {270, 140});  // its release was lost
+  EXPECT_FALSE(button->heldDown());
+  router.Up(kMouse, {270, 140});
+  router.Down(kMouse, {300, 600});  // beside it
+  EXPECT_FALSE(button->heldDown());
+  router.Up(kMouse, {300, 600});
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(PointerTest, TwoFingersSteerAndPressAtOnce) {
   router.Down(1, {270, 140});
   router.Down(2, {50, 830});

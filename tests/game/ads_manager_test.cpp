@@ -121,6 +121,86 @@ TEST_F(AdsManagerTest, ALoadAskedForWhileOneIsOutStartsNoSecondRetryChain) {
   EXPECT_FALSE(ads->IsInvoking("LoadInterstitial"));
 }
 
+// A load the network never answers: each format that keeps one request out gives it up after
+// 30 s on its failure path, retries, and shows what the retry loaded.
+struct UnansweredLoad {
+  const char* format;
+  const char* load;     // the manager's line for each request
+  const char* failed;   // its failure line for the request given up on
+  const char* loaded;
+  const char* call;     // the stand-in's record of each request
+  void (*show)(Ads_Manager&);
+};
+const UnansweredLoad kUnansweredLoads[] = {
+    {"interstitial", "Load Inters AppLovin", "Interstitial failed to load with error code: NetworkTimeout",
+     "Interstitial loaded", "load interstitial test-interstitial", [](Ads_Manager& a) { a.ShowInterstitial(); }},
+    {"rewarded", "Load Reward AppLovin", "Rewarded ad failed to load with error code: NetworkTimeout",
+     "Rewarded ad loaded", "load rewarded test-rewarded", [](Ads_Manager& a) { a.ShowRewardedVideo({}); }},
+};
+
+int Requests(const char* call) {
+  int n = 0;
+  for (auto& c : mediation::Sdk::calls()) n += c == call;
+  return n;
+}
+
+TEST_F(AdsManagerTest, ALoadNeverAnsweredFailsAfter30SecondsAndTheRetryShows) {
+  for (const auto& f : kUnansweredLoads) {
+    SCOPED_TRACE(f.format);
+    Engine::Reset();
+    TimedLog log;
+    Ads_Manager* ads =
+        Build(std::string(R"({"mediation": {")") + f.format + R"(": {"queue": ["silent"]}}})");
+    Seconds(20);
+    f.show(*ads);  // not loaded: the request still out is not sent again
+    EXPECT_EQ(Requests(f.call), 1);
+    EXPECT_TRUE(log.Times(f.failed).empty());
+
+    Seconds(15);  // 35 s: given up, retried 2 s later and loaded a second after that
+    const auto loads = log.Times(f.load);
+    const auto failed = log.Times(f.failed);
+    ASSERT_EQ(loads.size(), 2u);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NEAR(failed[0] - loads[0], 30, 0.02);
+    EXPECT_NEAR(loads[1] - failed[0], 2, 0.02) << "the first retry's wait";
+    EXPECT_EQ(log.Times(f.loaded).size(), 1u);
+    f.show(*ads);
+    Frame();
+    EXPECT_TRUE(AdUp());
+    services::TestAd::Close();
+    Frames(2);
+  }
+}
+
+TEST_F(AdsManagerTest, TheLateAnswerOfALoadGivenUpOnIsDropped) {
+  for (const auto& f : kUnansweredLoads) {
+    SCOPED_TRACE(f.format);
+    Engine::Reset();
+    TimedLog log;
+    Ads_Manager* ads =
+        Build(std::string(R"({"mediation": {")") + f.format + R"(": {"queue": ["late 45", "fail 204"]}}})");
+    Seconds(40);  // given up at 31 s; the retry failed at 34 s and waits 4 s for the next one
+    EXPECT_EQ(log.Times(f.failed).size(), 1u);
+    EXPECT_EQ(log.Times(f.loaded).size(), 1u) << "the second retry filled";
+    const int requests = Requests(f.call);
+    const int32_t attempts = f.format == std::string("rewarded") ? ads->rewardedRetryAttempt
+                                                                 : ads->interstitialRetryAttempt;
+    EXPECT_EQ(attempts, 0);
+
+    Seconds(10);  // the first request's fill comes at 46 s, to a manager that gave it up
+    EXPECT_EQ(log.Times(f.loaded).size(), 1u);
+    EXPECT_EQ(Requests(f.call), requests);
+    // The next request goes out as usual and its answer counts.
+    services::Plan::Get().Command(std::string("mediation/") + f.format, "queue", {"fail 204"});
+    f.show(*ads);
+    Frame();
+    services::TestAd::Close();
+    Seconds(1.2);
+    EXPECT_EQ(Requests(f.call), requests + 1);
+    EXPECT_EQ(log.Count("failed to load with error code: NoFill"), 2);
+  }
+}
+
 // A component that counts what it was paid.
 struct Receiver : Behaviour {
   int paid = 0;
@@ -155,6 +235,39 @@ TEST_F(AdsManagerTest, ARewardPaysOnceAndOnlyToALiveReceiver) {
   Seconds(1.1);
   EXPECT_EQ(secondPaid, 0);
   EXPECT_TRUE(log.Contains("Rewarded ad reward not paid: the screen that asked for it is gone"));
+}
+
+// Under a rewarded ad the game stands still, and the ad's reward, click and close still reach it,
+// in that order; the game goes on once the ad is closed.
+struct UpdateCounter : Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+TEST_F(AdsManagerTest, UnderARewardedAdTheGameStandsStillAndTheAdsEventsComeInOrder) {
+  TimedLog log;
+  Ads_Manager* ads = Build();
+  auto* game = SceneObject::Create("Game")->AddComponent<UpdateCounter>();
+  Seconds(2.1);
+  int paid = 0;
+  ads->ShowRewardedVideo(Ads_Manager::RewardUserDelegate(game, [&paid] { ++paid; }));
+  Frame();
+  const int updates = game->updates;
+  const double time = Time::time;
+  Seconds(5.1);
+  EXPECT_EQ(paid, 1) << "paid while the ad is up";
+  services::TestAd::Click();
+  Seconds(1);
+  services::TestAd::Close();
+  EXPECT_EQ(game->updates, updates);
+  EXPECT_EQ(Time::time, time);
+  Frame();
+  EXPECT_EQ(game->updates, updates + 1);
+  std::vector<std::string> events;
+  for (auto& l : log.lines)
+    if (l.text.rfind("Rewarded ad ", 0) == 0) events.push_back(l.text);
+  EXPECT_EQ(events, (std::vector<std::string>{"Rewarded ad loaded", "Rewarded ad received reward",
+                                              "Rewarded ad clicked", "Rewarded ad dismissed"}));
 }
 
 TEST_F(AdsManagerTest, ClosingAnInterstitialRestoresTimeAndSoundAndLoadsTheNext) {

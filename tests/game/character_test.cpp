@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Scripts/AnimalEmojiManager.h"
+#include "Scripts/AnimalPrefabController.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerFootstepSound.h"
+#include "Scripts/ReferenceManager.h"
 #include "Scripts/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -16,10 +18,13 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Offscreen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "scenes/ArtCharacter.h"
 #include "scenes/ArtEmoji.h"
 #include "support/GameplayWorld.h"
 #include "support/World.h"
@@ -376,6 +381,86 @@ TEST_F(CharacterScene, ArrowPointsAtTheEggShopWhicheverWayTheCharacterFaces) {
 
 // The tutorial's own object stays, idle, when it was done in an earlier run; completing it in
 // this run hides it together with the arrow.
+// Seen from above: an animal standing lower on the screen than the character is in front of
+// it, one standing higher is behind it. Where they overlap, the front one's pixels are what
+// shows with both there; a coin lies on the ground under both.
+class StandingScene : public GameplayWorld {
+  void BeforeLoad() override {
+    Prefs::SetInt("TutorialShown", 1);
+    Prefs::SetString("ANIMAL_JSON",
+                     R"({"animals":[{"id":0,"prefabIndex":0,"position":{"x":3.0,"y":3.0,"z":0.0},)"
+                     R"("isPicked":false,"voicePath":"","uniqueID":""}],"coins":[]})");
+  }
+};
+
+TEST_F(StandingScene, WhatStandsLowerOnTheScreenIsDrawnInFront) {
+  Frames(2);
+  SceneObject* cat = Named("Cat");
+  SceneObject* player = Named("Player");
+  ASSERT_TRUE(cat && player);
+  Offscreen off(540, 960);
+  ASSERT_TRUE(off.ok());
+  auto pixelAt = [&](Vector3 world, SceneObject* hidden) {
+    if (hidden) hidden->GetComponent<SpriteRenderer>()->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) off.Render();
+    const Vector3 s = Camera::main()->WorldToScreenPoint(world);
+    Color32 c = off.ReadPixel(s.x, s.y);
+    if (hidden) hidden->GetComponent<SpriteRenderer>()->SetEnabled(true);
+    return c;
+  };
+  const Vector3 at = player->transform().position();
+  struct Case {
+    const char* what;
+    Vector3 catOffset, overlap;  // from the character
+    bool catInFront;
+  };
+  const Case cases[] = {
+      {"the animal a little below: over the character's legs", {0, -0.45f, 0}, {0.15f, -0.38f, 0}, true},
+      {"the animal a little above: under the character's head", {0, 0.45f, 0}, {0.15f, 0.38f, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cat->transform().SetPosition(at + c.catOffset);
+    const Color32 both = pixelAt(at + c.overlap, nullptr);
+    const Color32 catAlone = pixelAt(at + c.overlap, player);
+    const Color32 playerAlone = pixelAt(at + c.overlap, cat);
+    ASSERT_NE(catAlone, playerAlone) << "no overlap to compare";
+    EXPECT_EQ(both, c.catInFront ? catAlone : playerAlone);
+  }
+  // A coin lies under what stands; the bubbles and the jump's emoji float over it.
+  const int standing = player->GetComponent<SpriteRenderer>()->sortingOrder;
+  EXPECT_EQ(cat->GetComponent<SpriteRenderer>()->sortingOrder, standing);
+  SceneObject* coin = Instantiate(ReferenceManager::instance->animalPrefabController->coinPrefab, at,
+                                  Quaternion::identity());
+  EXPECT_LT(coin->GetComponent<SpriteRenderer>()->sortingOrder, standing);
+  EXPECT_LT(standing, -1);
+}
+
+// The field's tiles meet without a gap: inside the fence no pixel shows the camera's
+// background, wherever the character stands, the middle and a corner of the field included.
+TEST_F(StandingScene, TheFieldsTilesLeaveNoGapInsideTheFence) {
+  Frames(1);
+  Camera* cam = Camera::main();
+  ASSERT_TRUE(cam);
+  const Color32 background = Color32::From(cam->backgroundColor);
+  Offscreen off(540, 960);
+  ASSERT_TRUE(off.ok());
+  for (Vector3 at : {Vector3{0, 0, -10}, Vector3{-4.1f, 3.9f, -10}, Vector3{5.2f, -5.3f, -10}}) {
+    SCOPED_TRACE(at.x);
+    cam->transform().SetPosition(at);
+    for (int i = 0; i < 3; ++i) off.Render();  // the tiles' pictures are made by now
+    int gaps = 0;
+    for (int y = 0; y < 960; y += 2)
+      for (int x = 0; x < 540; x += 2) {
+        const Vector3 world = cam->ScreenToWorldPoint({float(x), float(y), 10});
+        if (std::fabs(world.x) < kGroundSize / 2 && std::fabs(world.y) < kGroundSize / 2 &&
+            off.ReadPixel(float(x), float(y)) == background)
+          ++gaps;
+      }
+    EXPECT_EQ(gaps, 0);
+  }
+}
+
 class TutorialScene : public GameplayWorld {
  protected:
   void BeforeLoad() override {

@@ -1,8 +1,12 @@
 // Coin drops of the free animals, restored coins, the voice loop and kicked animals' new places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,21 +284,26 @@ TEST_F(CoinWorld, OnlyUncollectedCoinsComeBack) {
 
 // ---- coin records ----
 
-TEST_F(CoinWorld, ACollectedCoinMarksTheFirstOfItsRecordsNotYetCollected) {
+// A pick-up takes its coin's record out of the document: the first with its id. Records an
+// older build kept for collected coins go at the restore, and the save leaves them out.
+TEST_F(CoinWorld, ACollectedCoinTakesOutTheFirstRecordOfItsId) {
   struct Case {
     const char* what;
     std::string stored;  // written with blanks, so any save shows as a change
     int id;
-    std::vector<bool> collected;  // afterwards; empty: no coin list
+    std::optional<std::vector<int>> ids;  // of the records afterwards; nullopt: no coin list
     bool saves;
   } cases[] = {
-      {"no coin list", R"({ "animals": [] })", 5, {}, false},
-      {"no such id", R"({ "animals": [], "coins": [{"coinId": 1}] })", 5, {false}, true},
-      {"one match", R"({ "animals": [], "coins": [{"coinId": 1}, {"coinId": 5}] })", 5, {false, true}, true},
-      {"the first of two", R"({ "animals": [], "coins": [{"coinId": 5}, {"coinId": 5}] })", 5, {true, false}, true},
+      {"no coin list", R"({ "animals": [] })", 5, std::nullopt, false},
+      {"no such id", R"({ "animals": [], "coins": [{"coinId": 1}] })", 5, std::vector<int>{1}, true},
+      {"one match", R"({ "animals": [], "coins": [{"coinId": 1}, {"coinId": 5}, {"coinId": 9}] })", 5,
+       std::vector<int>{1, 9}, true},
+      {"the first of two", R"({ "animals": [], "coins": [{"coinId": 5, "timer": 1}, {"coinId": 5}] })", 5,
+       std::vector<int>{5}, true},
       {"past a collected one", R"({ "animals": [], "coins": [{"coinId": 5, "collected": true}, {"coinId": 5}] })",
-       5, {true, true}, true},
-      {"all collected", R"({ "animals": [], "coins": [{"coinId": 5, "collected": true}] })", 5, {true}, true},
+       5, std::vector<int>{}, true},
+      {"all collected", R"({ "animals": [], "coins": [{"coinId": 5, "collected": true}] })", 5, std::vector<int>{},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,16 +312,25 @@ TEST_F(CoinWorld, ACollectedCoinMarksTheFirstOfItsRecordsNotYetCollected) {
     StartRoster(c.stored);
     roster->RemoveCoinFromSave(c.id);
     EXPECT_EQ(Prefs::GetString("ANIMAL_JSON") != c.stored, c.saves);
-    ASSERT_EQ(roster->saveData.coins.has_value(), !c.collected.empty());
-    if (!roster->saveData.coins) continue;
-    std::vector<bool> now;
-    for (const CoinPopupData& r : *roster->saveData.coins) now.push_back(r.collected);
-    EXPECT_EQ(now, c.collected);
+    ASSERT_EQ(roster->saveData.coins.has_value(), c.ids.has_value());
+    if (!c.ids) continue;
+    AnimalSaveData stored;
+    ASSERT_TRUE(ReadAnimalDocument(Prefs::GetString("ANIMAL_JSON"), stored));
+    for (const auto* doc : {&roster->saveData, &stored}) {
+      std::vector<int> ids;
+      for (const CoinPopupData& r : *doc->coins) {
+        ids.push_back(r.coinId);
+        EXPECT_FALSE(r.collected);
+        EXPECT_EQ(r.timer, 0.f) << "of two records sharing an id, the first is taken";
+      }
+      EXPECT_EQ(ids, *c.ids);
+    }
   }
 }
 
-// A drop draws its id again while a record already has the drawn one, so no two coins share an
-// id and a pick-up always marks its own record.
+// A drop draws its id again while a record kept already has the drawn one, so no two coins share
+// an id and a pick-up always takes its own record. A collected coin leaves no record, so its id
+// is free again.
 TEST_F(CoinWorld, ADropNeverReusesAnIdOfTheDocument) {
   constexpr uint64_t kSeed = 99;
   Random::InitState(kSeed);
@@ -322,21 +340,23 @@ TEST_F(CoinWorld, ADropNeverReusesAnIdOfTheDocument) {
     const char* what;
     std::vector<int> inUse;
     int expected;
+    bool secondCollected = false;
   } cases[] = {
       {"a fresh id", {}, ids[0]},
       {"the first draw in use", {ids[0]}, ids[1]},
-      {"two draws in use, one collected", {ids[1], ids[0]}, ids[2]},
+      {"two draws in use", {ids[1], ids[0]}, ids[2]},
+      {"the first draw only in a collected record", {ids[1], ids[0]}, ids[0], true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Engine::Reset();
     Prefs::DeleteAll();
     std::vector<CoinPopupData> coins;
-    for (size_t i = 0; i < c.inUse.size(); ++i) coins.push_back(Coin(c.inUse[i], {9, 9, 0}, i == 1));
+    for (size_t i = 0; i < c.inUse.size(); ++i) coins.push_back(Coin(c.inUse[i], {9, 9, 0}, i == 1 && c.secondCollected));
     Random::InitState(kSeed);
     StartRoster(Doc({Rec(0, 0, {0, 0, 0})}, coins));
     RunUntil(5.1);
-    ASSERT_EQ(Drops(), c.inUse.size() + 1);
+    ASSERT_EQ(Drops(), c.inUse.size() + (c.secondCollected ? 0 : 1));
     EXPECT_EQ(roster->saveData.coins->back().coinId, c.expected);
   }
 }
@@ -447,9 +467,12 @@ class CoinScene : public GameplayWorld {
     Named("Player")->transform().SetPosition({0, -3, 0});
     Seconds(0.2);
   }
-  std::vector<bool> Collected() {
-    std::vector<bool> out;
-    for (const CoinPopupData& c : *Roster()->saveData.coins) out.push_back(c.collected);
+  // The coin ids of the document kept in the store, record by record.
+  std::vector<int> StoredIds() {
+    AnimalSaveData stored;
+    EXPECT_TRUE(ReadAnimalDocument(FlushedString("ANIMAL_JSON"), stored));
+    std::vector<int> out;
+    for (const CoinPopupData& c : *stored.coins) out.push_back(c.coinId);
     return out;
   }
 };
@@ -464,8 +487,8 @@ TEST_F(CoinScene, UncollectedCoinsComeBackWithTheirIds) {
   EXPECT_EQ(coins[0]->transform().position(), kSpotA);
   EXPECT_EQ(coins[1]->transform().position(), kSpotC);
 
-  CollectAt(kSpotC);  // its pick-up marks the record of its own id
-  EXPECT_EQ(Collected(), (std::vector<bool>{false, true, true}));
+  CollectAt(kSpotC);  // its pick-up takes the record of its own id, the collected one goes too
+  EXPECT_EQ(StoredIds(), (std::vector<int>{111}));
   EXPECT_EQ(GlobleData::Coin(), 1200 + 12);
   Restart();
   Frames(1);
@@ -474,17 +497,17 @@ TEST_F(CoinScene, UncollectedCoinsComeBackWithTheirIds) {
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_EQ(coins[0]->transform().position(), kSpotA);
   CollectAt(kSpotA);
-  EXPECT_EQ(Collected(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(StoredIds(), std::vector<int>{});
 }
 
-// Two records with one id: each pick-up marks the first record not yet collected, so neither
-// coin comes back and neither pays twice.
+// Two records with one id: each pick-up takes the first record of the id, so neither coin comes
+// back and neither pays twice.
 TEST_F(CoinScene, CoinsSharingAnIdArePaidOnceEach) {
   StartWith(Doc({}, {Coin(7, kSpotA), Coin(7, kSpotB)}));
   Seconds(0.5);
   CollectAt(kSpotB);
   CollectAt(kSpotA);
-  EXPECT_EQ(Collected(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(StoredIds(), std::vector<int>{});
   EXPECT_EQ(GlobleData::Coin(), 1200 + 24);
   for (int i = 0; i < 2; ++i) {
     Restart();
@@ -492,6 +515,74 @@ TEST_F(CoinScene, CoinsSharingAnIdArePaidOnceEach) {
     EXPECT_TRUE(Coins().empty());
     EXPECT_EQ(GlobleData::Coin(), 1200 + 24);
   }
+}
+
+// A world an older build kept for a long time: ten free animals, and a document holding every
+// coin they ever dropped, thousands of them collected, their ids random (one shared by a
+// collected record and a coin still lying). The uncollected coins come back, the first save
+// leaves the collected records out, and after some play and a restart every coin lying is
+// there again, each with a record of its own.
+TEST_F(CoinScene, ALongLivedWorldKeepsItsCoinsAndDropsTheCollectedRecords) {
+  constexpr int kCollected = 20000, kLying = 12;
+  std::mt19937 draw(2024);
+  std::vector<AnimalData> animals;
+  for (int i = 0; i < 10; ++i) animals.push_back(Rec(i, i % 6, {float(i) - 4.5f, -7, 0}));
+  std::vector<CoinPopupData> coins, lying;
+  for (int i = 0; i < kLying; ++i) lying.push_back(Coin(int(draw()), {float(i % 6) - 2.5f, 2.0f + float(i / 6), 0}));
+  for (int i = 0; i < kCollected; ++i) {
+    coins.push_back(Coin(i == 7 ? lying[3].coinId : int(draw()), {float(i % 97) * 0.1f, float(i % 89) * 0.1f, 0}, true));
+    if (i % 1500 == 0 && i / 1500 < kLying) coins.push_back(lying[size_t(i / 1500)]);
+  }
+  const std::string old = Doc(animals, coins);
+  Random::InitState(77);
+  StartWith(old);
+  Seconds(0.5);
+  auto positions = [](std::vector<Vector3> at) {
+    std::sort(at.begin(), at.end(), [](Vector3 a, Vector3 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return at;
+  };
+  auto lyingNow = [&] {
+    std::vector<Vector3> at;
+    for (SceneObject* c : Coins()) at.push_back(c->transform().position());
+    return positions(at);
+  };
+  std::vector<Vector3> expected;
+  for (const CoinPopupData& c : lying) expected.push_back(c.position);
+  EXPECT_EQ(lyingNow(), positions(expected));
+  EXPECT_EQ(FlushedString("ANIMAL_JSON"), old) << "the restore saves nothing";
+
+  // Play: two rounds of drops, and three of the old coins picked up, the one whose id a collected
+  // record shared among them.
+  Seconds(5);
+  AnimalSaveData stored;
+  ASSERT_TRUE(ReadAnimalDocument(FlushedString("ANIMAL_JSON"), stored));
+  ASSERT_EQ(stored.coins->size(), size_t(kLying + 10)) << "the first save left the collected records out";
+  EXPECT_EQ(std::vector<CoinPopupData>(stored.coins->begin(), stored.coins->begin() + kLying), lying);
+  for (int i : {3, 0, 11}) {
+    CollectAt(lying[size_t(i)].position);
+    expected.erase(std::find(expected.begin(), expected.end(), lying[size_t(i)].position));
+  }
+  Seconds(5);
+  ASSERT_TRUE(ReadAnimalDocument(FlushedString("ANIMAL_JSON"), stored));
+  EXPECT_EQ(stored, Roster()->saveData);
+  ASSERT_EQ(stored.coins->size(), size_t(kLying - 3 + 20));
+  std::set<int> ids;
+  for (const CoinPopupData& c : *stored.coins) {
+    EXPECT_FALSE(c.collected);
+    ids.insert(c.coinId);
+  }
+  EXPECT_EQ(ids.size(), stored.coins->size()) << "every record has an id of its own";
+  for (size_t i = kLying - 3; i < stored.coins->size(); ++i) expected.push_back((*stored.coins)[i].position);
+  EXPECT_EQ(GlobleData::Coin(), 1200 + 3 * 12);
+
+  // A restart: every coin lying comes back where it rests, none of those picked up.
+  Restart();
+  Frames(1);
+  Seconds(0.5);
+  EXPECT_EQ(lyingNow(), positions(expected));
+  AnimalSaveData again;
+  ASSERT_TRUE(ReadAnimalDocument(FlushedString("ANIMAL_JSON"), again));
+  EXPECT_EQ(again, stored);
 }
 
 TEST_F(CoinScene, ADroppedCoinLeftLyingComesBackAtItsLandingSpot) {

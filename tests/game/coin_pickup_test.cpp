@@ -1,5 +1,5 @@
-// Coin pick-up: a touched coin flies to the character, pays once, is marked collected and
-// switches off.
+// Coin pick-up: a touched coin flies to the character, pays once, takes its record out of the
+// animal document and switches off.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,7 +76,12 @@ class CoinPickupTest : public WorldTest {
     coin->OnTriggerEnter2D(*c);
   }
   Vector3 CoinAt() const { return coinObject->transform().position(); }
-  bool Collected() const { return (*roster->saveData.coins)[1].collected; }
+  // The coin's record has left the document.
+  bool Collected() const {
+    for (const CoinPopupData& r : *roster->saveData.coins)
+      if (r.coinId == kCoinId) return false;
+    return true;
+  }
   int Balance() const { return GlobleData::Coin(); }
 
   TempDir dir;
@@ -103,7 +108,7 @@ TEST_F(CoinPickupTest, RestingCoinWaitsForThePlayerTag) {
 }
 
 // The whole road through the physics world: walking onto the coin starts the flight, and the
-// coin pays 12 once, plays its sound, marks its record and switches off.
+// coin pays 12 once, plays its sound, takes its record out and switches off.
 TEST_F(CoinPickupTest, TouchedCoinFliesPaysOnceAndSwitchesOff) {
   // Close enough that the coin's arc stays inside the character's collider all the way.
   player->transform().SetPosition({0.3f, 0, 0});
@@ -118,7 +123,7 @@ TEST_F(CoinPickupTest, TouchedCoinFliesPaysOnceAndSwitchesOff) {
   EXPECT_EQ(wallet->Get_Coins(), 12);
   EXPECT_EQ(sfx->oneShotCount(), 1);
   EXPECT_TRUE(Collected());
-  EXPECT_FALSE((*roster->saveData.coins)[0].collected);
+  EXPECT_EQ(*roster->saveData.coins, (std::vector<CoinPopupData>{{1, {}, 0, false}}));  // the other stays
   EXPECT_TRUE(Prefs::HasKey("ANIMAL_JSON"));  // the document was saved
 
   // Switched off, it takes no more frames or touches.
@@ -170,7 +175,7 @@ TEST_F(CoinPickupTest, CollectDistanceBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     coinObject->SetActive(true);
-    (*roster->saveData.coins)[1].collected = false;
+    if (Collected()) roster->saveData.coins->push_back({kCoinId, {}, 0, false});
     coinObject->transform().SetPosition({0, 0, 0});
     player->transform().SetPosition({0, c.distance, 0});
     Time::timeScale = 0;
@@ -311,8 +316,8 @@ TEST_F(CoinPickupTest, MissingServicesAreSkipped) {
   }
 }
 
-// A coin that never got an id marks the first record with id 0.
-TEST_F(CoinPickupTest, CoinWithoutAnIdMarksRecordZero) {
+// A coin that never got an id takes the first record with id 0.
+TEST_F(CoinPickupTest, CoinWithoutAnIdTakesRecordZero) {
   roster->saveData.coins = std::vector<CoinPopupData>{{5, {}, 0, false}, {0, {}, 0, false}};
   SceneObject* plain = SceneObject::Create("Coin");
   CoinCollect* unnamed = plain->AddComponent<CoinCollect>();
@@ -322,8 +327,7 @@ TEST_F(CoinPickupTest, CoinWithoutAnIdMarksRecordZero) {
   unnamed->OnTriggerEnter2D(*c);
   Frames(1);
   EXPECT_FALSE(plain->activeSelf());
-  EXPECT_FALSE((*roster->saveData.coins)[0].collected);
-  EXPECT_TRUE((*roster->saveData.coins)[1].collected);
+  EXPECT_EQ(*roster->saveData.coins, (std::vector<CoinPopupData>{{5, {}, 0, false}}));
 }
 
 // ---------------------------------------------------------------- in the real scene
@@ -353,9 +357,9 @@ TEST_F(CoinPickupScene, DroppedCoinIsWalkedOverPaidAndStaysCollected) {
   EXPECT_EQ(Named("CoinText")->GetComponent<Text>()->text, std::to_string(start + 12));
 
   AnimalPrefabController* roster = Find<AnimalPrefabController>();
-  ASSERT_TRUE(roster->saveData.coins && !roster->saveData.coins->empty());
-  EXPECT_TRUE(roster->saveData.coins->front().collected);
-  EXPECT_NE(FlushedString("ANIMAL_JSON").find(R"("collected":true)"), std::string::npos);
+  ASSERT_TRUE(roster->saveData.coins);
+  EXPECT_TRUE(roster->saveData.coins->empty());
+  EXPECT_NE(FlushedString("ANIMAL_JSON").find(R"("coins":[])"), std::string::npos) << "its record is gone";
 
   // After a restart the collected coin does not come back.
   player->transform().SetPosition({-4, -4, 0});

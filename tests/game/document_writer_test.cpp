@@ -65,8 +65,29 @@ TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
       {"a coin starting a block gets longer", [](AnimalSaveData& d) { (*d.coins)[64].position.x = 0.123456789f; }},
       {"a coin inside a later block is collected", [](AnimalSaveData& d) { (*d.coins)[100].collected = true; }},
       {"a coin just before a block gets shorter", [](AnimalSaveData& d) { (*d.coins)[63].position.x = 1; }},
+      // A collected coin's record goes: from anywhere in the list, one or a run at a time.
+      {"a coin in the middle is picked up", [](AnimalSaveData& d) { d.coins->erase(d.coins->begin() + 5); }},
+      {"the first coin is picked up", [](AnimalSaveData& d) { d.coins->erase(d.coins->begin()); }},
+      {"the last coin is picked up", [](AnimalSaveData& d) { d.coins->pop_back(); }},
+      {"the coin starting a block is picked up", [](AnimalSaveData& d) { d.coins->erase(d.coins->begin() + 64); }},
+      {"a run across a block's start goes",
+       [](AnimalSaveData& d) { d.coins->erase(d.coins->begin() + 60, d.coins->begin() + 70); }},
+      {"a coin goes and the next one changes",
+       [](AnimalSaveData& d) {
+         d.coins->erase(d.coins->begin() + 3);
+         (*d.coins)[3].position.y = 7;
+       }},
+      {"a coin goes, an animal changes and a coin drops",
+       [](AnimalSaveData& d) {
+         d.coins->erase(d.coins->begin() + 20);
+         d.animals[0].isPicked = true;
+         d.coins->push_back(Coin(99, {3, 3, 0}));
+       }},
       {"an animal's voice moves every coin", [](AnimalSaveData& d) { d.animals[3].voicePath = "/a/much/longer/voice.wav"; }},
       {"the last coin, alone in its block", [](AnimalSaveData& d) { d.coins->back().timer = 2.5f; }},
+      {"every coin but one is picked up", [](AnimalSaveData& d) { d.coins->erase(d.coins->begin() + 1, d.coins->end()); }},
+      {"the last coin lying is picked up", [](AnimalSaveData& d) { d.coins->clear(); }},
+      {"a coin drops on the emptied list", [](AnimalSaveData& d) { d.coins->push_back(Coin(4, {1, 0, 0})); }},
       {"the coin list goes", [](AnimalSaveData& d) { d.coins.reset(); }},
       {"an animal changes with no coin list", [](AnimalSaveData& d) { d.animals[1].prefabIndex = 5; }},
       {"an animal is bought with no coin list", [](AnimalSaveData& d) { d.animals.push_back(Rec(7, 2, {2, 2, 0})); }},
@@ -102,6 +123,36 @@ TEST(AnimalDocumentWriter, EveryEditGivesTheWholeWritersText) {
   writer.Write(doc, text);
   EXPECT_EQ(text.text, WriteAnimalDocument(doc));
   Prefs::Close();
+}
+
+// A pick-up in a big document is one edit where the record stood, not a whole write.
+TEST(AnimalDocumentWriter, APickUpTakesOutItsRecordWhereItStands) {
+  struct Counted final : AnimalDocumentWriter::Target {
+    AnimalDocumentWriter::StringTarget text;
+    int whole = 0, edits = 0;
+    std::optional<size_t> Size() const override { return text.Size(); }
+    void Assign(std::string t) override {
+      ++whole;
+      text.Assign(std::move(t));
+    }
+    bool Replace(size_t at, size_t count, std::string_view t) override {
+      ++edits;
+      return text.Replace(at, count, t);
+    }
+  } target;
+  AnimalSaveData doc = Start();
+  for (int i = 0; i < 5000; ++i) doc.coins->push_back(Coin(i, {float(i), 1, 0}));
+  AnimalDocumentWriter writer;
+  writer.Write(doc, target);
+  for (long from : {0L, 2500L, -2L}) {  // a negative place counts from the end, as the records are then
+    const long at = from >= 0 ? from : long(doc.coins->size()) + from;
+    SCOPED_TRACE(at);
+    doc.coins->erase(doc.coins->begin() + at);
+    writer.Write(doc, target);
+    EXPECT_EQ(target.text.text, WriteAnimalDocument(doc));
+  }
+  EXPECT_EQ(target.whole, 1);
+  EXPECT_EQ(target.edits, 3);
 }
 
 TEST(AnimalDocumentWriter, AnAdoptedTextIsEditedOnlyWhenItIsTheDocumentsOwn) {

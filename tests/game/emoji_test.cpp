@@ -375,8 +375,12 @@ TEST_F(EmojiScene, RestoredFreeAnimalShowsRisingEmojiFromTheFont) {
   Transform* bubble = manager->transform().Find("Emoji_Cat");
   ASSERT_NE(bubble, nullptr);
 
+  // The scene's own heights: a bubble starts at the top of the animal's head and rises about
+  // an emoji's height, so that it reads as the animal's.
+  EXPECT_FLOAT_EQ(manager->startYOffset, 0.8f);
+  EXPECT_FLOAT_EQ(manager->moveDistance, 0.6f);
   Seconds(5.1);
-  EXPECT_TRUE(log.Contains("💫 Emoji animating on Cat from 2.5 to 5.5"));
+  EXPECT_TRUE(log.Contains("💫 Emoji animating on Cat from 2.8 to 3.4"));
 }
 
 }  // namespace

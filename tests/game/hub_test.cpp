@@ -41,24 +41,27 @@ class Hub : public GameplayWorld {
   LogCapture log;
 };
 
-// Idle, in a shop panel, during the reveal of an animal just paid for, in the recorder panel:
-// Home can be pressed and leaves; the paid animal is in the stored document.
-TEST_F(Hub, HomeLeavesForTheMainMenuFromAnyStateAndKeepsAPaidAnimal) {
+// Idle, Home can be pressed and leaves. In a shop panel, during the reveal of an animal just
+// paid for and in the recorder panel, the panel's dimming covers Home as it covers the rest of
+// the heads-up display: a press there reaches no button. Leaving in any of these states keeps
+// the paid animal in the stored document.
+TEST_F(Hub, HomeLeavesForTheMainMenuWhenNoPanelCoversItAndLeavingKeepsAPaidAnimal) {
   struct Case {
     const char* name;
     std::function<void()> into;
-    size_t animals;  // in the stored document after Home
+    bool covered;   // a panel's dimming lies over Home
+    size_t animals;  // in the stored document after leaving
   };
   const Case cases[] = {
-      {"idle", [] {}, 0},
-      {"egg panel", [] { Shop().OpenShopPanel(0); }, 0},
+      {"idle", [] {}, false, 0},
+      {"egg panel", [] { Shop().OpenShopPanel(0); }, true, 0},
       {"reveal of a paid egg",
        [this] {
          Shop().OpenShopPanel(0);
          Shop().BuyEgg(0);
          Seconds(1);  // the pictures are still flipping
        },
-       1},
+       true, 1},
       {"recorder panel",
        [this] {
          Shop().OpenShopPanel(0);
@@ -66,15 +69,28 @@ TEST_F(Hub, HomeLeavesForTheMainMenuFromAnyStateAndKeepsAPaidAnimal) {
          Seconds(5.5);
          ASSERT_TRUE(ReferenceManager::instance->voiceRecorderManager->voiceRecorderPanel->activeInHierarchy());
        },
-       1},
+       true, 1},
+      {"not enough coins",
+       [] {
+         Shop().OpenShopPanel(3);
+         GlobleData::SetCoin(10);
+         Shop().BuyCurrentShop(false);
+       },
+       true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.into();
     Button* home = UnderHome();
-    ASSERT_TRUE(home);
-    EXPECT_EQ(home->gameObject().name, "HomeButton");
-    home->Press();
+    if (c.covered) {
+      EXPECT_EQ(home, nullptr) << "pressed " << home->gameObject().name;
+      ASSERT_TRUE(ReferenceManager::instance->gameManager);
+      ReferenceManager::instance->gameManager->OnClickHome();
+    } else {
+      ASSERT_TRUE(home);
+      EXPECT_EQ(home->gameObject().name, "HomeButton");
+      home->Press();
+    }
     Frames(2);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
     EXPECT_EQ(FlushedAnimals(), c.animals);

@@ -2,7 +2,9 @@
 // panels with their overlay, Back and Next, and what happens without an ad manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <variant>
 
 #include "Scripts/Ads/Ads_Manager.h"
@@ -10,12 +12,15 @@
 #include "Scripts/LoadingScreen.h"
 #include "Scripts/MainMenuManager.h"
 #include "Scripts/Splash.h"
+#include "engine/backend/sdl/Input.h"
 #include "engine/device/Application.h"
+#include "engine/render/Offscreen.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UiDraw.h"
 #include "scenes/AdsManagerObject.h"
 #include "scenes/Scenes.h"
 #include "services/core/Plan.h"
@@ -114,6 +119,40 @@ TEST_F(SplashTest, AFirstRunWaitsForConsentThenKeepsTheAnswerAndReachesTheMenu4s
   EXPECT_FLOAT_EQ(Engine::Get().FindByName("LoadingBar", true)->GetComponent<Image>()->fillAmount(), 1);
   Seconds(0.1);
   EXPECT_EQ(Scene(), "MainMenu");
+}
+
+// Held down, Accept darkens where it is drawn and nowhere else; let go on it, it is pressed.
+TEST_F(SplashTest, AcceptLooksPressedWhileHeldDownAndActsOnRelease) {
+  Engine::Get().LoadSceneNow(0);
+  Frames(1);
+  UiDraw::Install();
+  Offscreen off(540, 960);
+  ASSERT_TRUE(off.ok());
+  for (int i = 0; i < 3; ++i) off.Render();  // the pictures kept from frame to frame are made by now
+  const std::vector<uint8_t> before = off.Pixels();
+  Button* accept = UI::FindButton("ConsentAcceptButton");
+  ASSERT_TRUE(accept);
+  const Rect r = accept->GetComponent<RectTransform>()->ScreenRect();
+  PointerRouter pointer;
+  pointer.Down(PointerRouter::kMouse, r.center());
+  off.Render();
+  const std::vector<uint8_t> held = off.Pixels();
+  ASSERT_EQ(before.size(), held.size());
+  int inside = 0, outside = 0, darker = 0;
+  for (size_t i = 0; i + 3 < held.size(); i += 4) {
+    if (std::equal(&before[i], &before[i] + 3, &held[i])) continue;
+    const float x = float((i / 4) % 540) + 0.5f, y = 960 - float((i / 4) / 540) - 0.5f;  // rows from the top
+    const Rect edge{r.x - 2, r.y - 2, r.width + 4, r.height + 4};  // its edge pixels are blended
+    (edge.Contains({x, y}) ? inside : outside)++;
+    if (held[i] + held[i + 1] + held[i + 2] < before[i] + before[i + 1] + before[i + 2]) ++darker;
+  }
+  EXPECT_GT(inside, int(r.width * r.height / 2));
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(darker, inside + outside);
+  EXPECT_TRUE(Splash::ConsentPending());
+  pointer.Up(PointerRouter::kMouse, r.center());
+  EXPECT_FALSE(Splash::ConsentPending());
+  UiDraw::Uninstall();
 }
 
 TEST_F(SplashTest, ALaterRunGoesStraightToTheLoadingBarAndTheMenu) {

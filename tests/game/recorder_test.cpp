@@ -711,6 +711,38 @@ TEST_F(LoadVoiceTest, AVoiceIsFoundByItsNameInTheDataFolder) {
   }
 }
 
+// The longest recording the recorder can make is the largest voice file it loads: a file of
+// 255 MiB (under the WAV reader's own cap) is refused by its size, before it is read.
+TEST_F(LoadVoiceTest, AVoiceFileLargerThanTheLongestRecordingIsRefused) {
+  const int frames = VoiceRecorderManager::kCaptureSeconds * kRate;
+  ClipRef whole = AudioClip::Create("x", frames, 1, kRate);
+  whole->samples()[size_t(frames) - 1] = 0.5f;
+  const std::string longest = VoicePath();
+  ASSERT_TRUE(SaveWav::Save(longest, whole));
+  whole.reset();
+  EXPECT_EQ(Files::FileSize(longest), VoiceRecorderManager::kMaxVoiceFileBytes);
+  Load(longest, &animals[0]->gameObject());
+  ASSERT_TRUE(animals[0]->voiceClip);
+  EXPECT_EQ(animals[0]->voiceClip->frames(), frames);
+  animals[0]->voiceClip = nullptr;
+
+  struct Case {
+    const char* what;
+    uintmax_t size;
+  } cases[] = {{"one byte more", VoiceRecorderManager::kMaxVoiceFileBytes + 1}, {"255 MiB", uintmax_t(255) << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = VoicePath();
+    fs::copy_file(longest, path);
+    fs::resize_file(path, c.size);  // the tail is sparse
+    LogCapture log;
+    Load(path, &animals[1]->gameObject());
+    EXPECT_FALSE(animals[1]->voiceClip);
+    EXPECT_NE(InfoLine(log, "Load failed: " + path + ": file is larger than 26460044 bytes"), nullptr)
+        << testing::PrintToString(log.Texts());
+  }
+}
+
 TEST_F(LoadVoiceTest, AnimalGoneBeforeTheFileArrives) {
   const std::string path = VoicePath();
   ASSERT_TRUE(SaveWav::Save(path, AudioClip::Create("x", 100, 1, kRate)));

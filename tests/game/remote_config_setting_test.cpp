@@ -162,6 +162,20 @@ TEST_F(RemoteConfigurationSettingTest, WhereTheServicesNeverAnswerTheSceneValues
   }
 }
 
+// From 10 s to a day, and 0 (no breaks), an interval is taken as it stands.
+TEST_F(RemoteConfigurationSettingTest, AnIntervalTheBreakCanHoldIsTakenWithoutAWarning) {
+  for (float seconds : {0.f, 10.f, 10.5f, 3600.f, 86400.f}) {
+    SCOPED_TRACE(seconds);
+    Engine::Reset();
+    log.Clear();
+    Document("{\"ingameadTime\":" + Fmt::Float(seconds) + "}");
+    auto* rc = Build();
+    Seconds(2.5);
+    EXPECT_EQ(rc->ingameadTime, seconds);
+    for (const auto& l : log.lines()) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+  }
+}
+
 TEST_F(RemoteConfigurationSettingTest, AValueOfTheWrongTypeOrOutOfRangeIsItsFallbackWithAWarning) {
   struct Case {
     const char* document;
@@ -172,10 +186,25 @@ TEST_F(RemoteConfigurationSettingTest, AValueOfTheWrongTypeOrOutOfRangeIsItsFall
       {R"({"ingameadTime":"90"})", "\"ingameadTime\" is a string, not a number within the float range; using 0"},
       {R"({"ingameadTime":1e300})", "\"ingameadTime\" is a number, not a number within the float range; using 0"},
       {R"({"ingameadTime":-5})", "Remote value 'ingameadTime' is out of range (-5); using 0."},
+      // Too short to leave play between breaks, or too long to count.
+      {R"({"ingameadTime":0.001})", "Remote value 'ingameadTime' is out of range (0.001); using 0."},
+      {R"({"ingameadTime":1e-30})", "Remote value 'ingameadTime' is out of range (1e-30); using 0."},
+      {R"({"ingameadTime":0.5})", "Remote value 'ingameadTime' is out of range (0.5); using 0."},
+      {R"({"ingameadTime":9.99})", "Remote value 'ingameadTime' is out of range (9.99); using 0."},
+      {R"({"ingameadTime":86400.5})", "Remote value 'ingameadTime' is out of range (86400.5); using 0."},
+      {R"({"ingameadTime":1e10})", "Remote value 'ingameadTime' is out of range (1e+10); using 0."},
+      {R"({"ingameadTime":3.4e38})", "Remote value 'ingameadTime' is out of range (3.4e+38); using 0."},
       {R"({"rateUsLink":42})", "\"rateUsLink\" is a number, not a text; using \"\""},
       {R"({"privacyPolicyLink":"file:///etc/passwd"})", "Remote value 'privacyPolicyLink' is not a web link"},
       {R"({"moreGamesLink":"https://x.test/a b"})", "Remote value 'moreGamesLink' is not a web link"},
       {R"x({"rateUsLink":"javascript:alert(1)"})x", "Remote value 'rateUsLink' is not a web link"},
+      // Links that read as another: shown with what hides their reading written as escapes.
+      {R"({"privacyPolicyLink":"https://x.test/\u0085"})",
+       "Remote value 'privacyPolicyLink' is not a web link (\"https://x.test/\\u0085\"); using the empty text."},
+      {R"({"moreGamesLink":"https://x.test/\u202egpj.exe"})",
+       "Remote value 'moreGamesLink' is not a web link (\"https://x.test/\\u202egpj.exe\"); using the empty text."},
+      {R"({"rateUsLink":"https://example.com@evil.example/"})",
+       "Remote value 'rateUsLink' is not a web link (\"https://example.com@evil.example/\"); using the empty text."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "support/GameplayWorld.h"
 
 namespace {
@@ -106,6 +107,32 @@ TEST_F(ShuffleScene, TheLockedPictureIsTheAnimalThatComesOut) {
   const auto& roster = *ReferenceManager::instance->animalPrefabController;
   ASSERT_FALSE(roster.saveData.animals.empty());
   EXPECT_EQ(roster.saveData.animals.back().prefabIndex, picked);
+}
+
+// The card's title says "Hatching..." while the pictures flip and names the animal once it is
+// locked; the next reveal hatches again.
+TEST_F(ShuffleScene, TheTitleNamesTheRevealedAnimalOnceItIsLocked) {
+  SceneObject* titleObject = Named("ShufflerPanelTitle", true);
+  ASSERT_TRUE(titleObject);
+  Text* title = titleObject->GetComponent<Text>();
+  ASSERT_TRUE(title);
+  const auto& roster = *ReferenceManager::instance->animalPrefabController;
+  for (int reveal = 0; reveal < 2; ++reveal) {
+    SCOPED_TRACE(reveal);
+    RecorderPanel()->SetActive(false);
+    Selector().shufflerPanel->SetActive(true);
+    Selector().PlayShuffle();
+    Frames(1);
+    EXPECT_EQ(title->text, "Hatching...");
+    Seconds(2.5);  // still flipping
+    EXPECT_EQ(title->text, "Hatching...");
+    Seconds(0.5);  // locked, the shine shows
+    ASSERT_TRUE(Selector().assignTargetShiner->gameObject().activeInHierarchy());
+    ASSERT_FALSE(roster.spawnedAnimals.empty());
+    EXPECT_EQ(title->text, "It's a " + roster.spawnedAnimals.back()->name + "!");
+    Seconds(2.1);
+    EXPECT_TRUE(RecorderPanel()->activeInHierarchy());
+  }
 }
 
 // Many reveals in a row: a first tick that forgot the last pick would repeat it at a join by

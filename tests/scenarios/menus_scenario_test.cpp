@@ -53,6 +53,19 @@ RunResult RunText(const TempDir& dir, const std::string& scene, const std::strin
                      Scenario("road_remote.json"), "--script", file});
 }
 
+// Remote links with a C1 control, a right-to-left override or a user part hiding the real host:
+// none opens, and none reaches the log raw.
+TEST(MenuLinks, LinksThatReadAsAnotherAreRefusedAndLoggedEscaped) {
+  TempDir data;
+  RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seed", "1", "--remote-config",
+                            Scenario("menu_hidden_links.json"), "--script", Scenario("menu_hidden_links.scn")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario passed: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\xc2\x85"), std::string::npos);
+  EXPECT_EQ(r.err.find("\xe2\x80\xae"), std::string::npos);
+  EXPECT_EQ(r.err.find("Opening link"), std::string::npos);
+}
+
 TEST(ScenarioRunner, ClickPressesOnlyWhereAPlayerCould) {
   struct Case {
     const char* scene;

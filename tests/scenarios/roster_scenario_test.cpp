@@ -64,13 +64,7 @@ TEST(CoinScenario, DroppedCoinsAreCollectedAndStayCollected) {
 
   AnimalSaveData doc = StoredDocument(db);
   ASSERT_TRUE(doc.coins);
-  ASSERT_EQ(doc.coins->size(), 2u);
-  for (const CoinPopupData& c : *doc.coins) {
-    EXPECT_TRUE(c.collected);
-    EXPECT_GE(c.position.y, 1.5f);  // landed below the cat
-    EXPECT_LE(c.position.y, 2.5f);
-  }
-  EXPECT_NE(doc.coins->at(0).coinId, doc.coins->at(1).coinId);
+  EXPECT_TRUE(doc.coins->empty()) << "a collected coin leaves no record";
   auto coins = Prefs::ReadFlushed(db, "Coin");
   ASSERT_TRUE(coins);
   EXPECT_EQ(std::get<int>(*coins), 1224);

@@ -114,6 +114,31 @@ TEST_F(AdsServiceTest, APlannedAutoCloseEndsTheAdByItself) {
   EXPECT_EQ(heard, (Heard{"blur", "displayed", "focus", "hidden"}));
 }
 
+// A plan may give any time, even one no integer holds: the label writes it and the ad stays up.
+TEST_F(AdsServiceTest, ATimeTooLongToCountIsWrittenOnTheLabel) {
+  struct Case {
+    double rewardTime, autoClose;
+    const char* label;
+  } cases[] = {
+      {1e300, 0, "Reward in 1e+300 s"},
+      {3.4e38, 0, "Reward in 3.4e+38 s"},
+      {1e10, 0, "Reward in 10000000000 s"},
+      {0, 1e300, "Closes in 1e+300 s"},
+      {0, 2147483650.25, "Closes in 2147483650 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    heard.clear();
+    ASSERT_TRUE(TestAd::Show({"Mediation", "Rewarded video", "unit", c.rewardTime, c.autoClose}, Events()));
+    Seconds(0.5);
+    EXPECT_EQ(UI::FindText("TestAdTimer")->text, c.label);
+    EXPECT_TRUE(Up());
+    TestAd::Close();
+    Frames(2);
+    EXPECT_EQ(heard, (Heard{"blur", "displayed", "focus", "hidden"}));
+  }
+}
+
 TEST(MediationErrorTest, NamedCodesByNameAndTheRestAsNumbers) {
   struct {
     int code;
@@ -227,6 +252,21 @@ TEST_F(MediationTest, StartUpCanFailOrNeverAnswer) {
   mediation::Sdk::InitializeSdk();
   Seconds(10);
   EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MediationTest, ARewardedAdOfAPlannedTimeNoIntegerHoldsShowsItsCount) {
+  Start(R"({"mediation": {"rewarded": {"rewardTime": 1e300}, "interstitial": {"autoClose": 1e300}}})");
+  mediation::Sdk::LoadRewardedAd("r");
+  Load(1.05);
+  mediation::Sdk::ShowRewardedAd("r");
+  Seconds(1);
+  EXPECT_EQ(UI::FindText("TestAdTimer")->text, "Reward in 1e+300 s");
+  TestAd::Close();
+  Frames(2);
+  mediation::Sdk::ShowInterstitial("unit-1");
+  Seconds(1);
+  EXPECT_EQ(UI::FindText("TestAdTimer")->text, "Closes in 1e+300 s");
+  EXPECT_TRUE(Up());
 }
 
 TEST_F(AdsServiceTest, AnalyticsAndAttributionAppendOneLineEachAndRefuseWhatCannotBeWritten) {

@@ -33,8 +33,10 @@ void PointerRouter::Down(Id id, Vector2 p) {
   auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; });
   if (it != pointers_.end()) {
     Ref<Joystick> stick = it->stick;
+    Ref<Button> held = it->button;
     pointers_.erase(it);
     if (stick) stick->PointerUp();
+    if (held) held->SetHeldDown(false);
   }
   SceneObject* hit = UI::HitAt(p);
   if (!hit) return;
@@ -42,12 +44,19 @@ void PointerRouter::Down(Id id, Vector2 p) {
     if (!j->pointerHeld() && j->PointerDown(p)) pointers_.push_back({id, j, nullptr});
     return;
   }
-  if (Button* b = UI::ButtonAt(p)) pointers_.push_back({id, nullptr, b});
+  if (Button* b = UI::ButtonAt(p)) {
+    pointers_.push_back({id, nullptr, b});
+    b->SetHeldDown(true);
+  }
 }
 
 void PointerRouter::Move(Id id, Vector2 p) {
-  for (Pointer& q : pointers_)
-    if (q.id == id && q.stick) q.stick->Drag(p);
+  for (Pointer& q : pointers_) {
+    if (q.id != id) continue;
+    if (q.stick) q.stick->Drag(p);
+    // Slid off, the button looks released (a release there presses nothing); back on, held.
+    if (q.button) q.button->SetHeldDown(UI::ButtonAt(p) == q.button.get());
+  }
 }
 
 void PointerRouter::Up(Id id, Vector2 p) {
@@ -56,11 +65,15 @@ void PointerRouter::Up(Id id, Vector2 p) {
   Pointer q = *it;
   pointers_.erase(it);
   if (q.stick) q.stick->PointerUp();
-  if (q.button && UI::ButtonAt(p) == q.button.get()) q.button->Press();
+  if (!q.button) return;
+  q.button->SetHeldDown(false);
+  if (UI::ButtonAt(p) == q.button.get()) q.button->Press();
 }
 
 void PointerRouter::CancelAll() {
-  for (Pointer& q : pointers_)
+  for (Pointer& q : pointers_) {
     if (q.stick) q.stick->PointerUp();
+    if (q.button) q.button->SetHeldDown(false);
+  }
   pointers_.clear();
 }

@@ -845,20 +845,33 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
   Impl& m = *impl_;
   m.W = width;
   m.H = height;
-  // Rising sortingOrder, then the order the objects were made in (and their renderers).
+  // Rising sortingOrder, then falling depth along the camera's sort axis, then the order the
+  // objects were made in (and their renderers).
   struct Item {
     const SpriteRenderer* r;
     int order;
+    float depth;
     uint64_t object, self;
     bool operator<(const Item& o) const {
-      return order != o.order ? order < o.order : object != o.object ? object < o.object : self < o.self;
+      if (order != o.order) return order < o.order;
+      if (depth != o.depth) return depth > o.depth;
+      return object != o.object ? object < o.object : self < o.self;
     }
   };
+  const Vector2 axis = camera.transparencySortAxis;
+  const bool byAxis = (axis.x != 0 || axis.y != 0) && std::isfinite(axis.x) && std::isfinite(axis.y);
   std::vector<Item> items;
   items.reserve(SpriteRenderer::Live().size());
   for (const SpriteRenderer* s : SpriteRenderer::Live())
-    if (s->visible() && !s->gameObject().destroying())
-      items.push_back({s, s->sortingOrder, s->gameObject().instanceId(), s->instanceId()});
+    if (s->visible() && !s->gameObject().destroying()) {
+      float depth = 0;
+      if (byAxis) {
+        const Vector3 p = s->transform().position();
+        depth = p.x * axis.x + p.y * axis.y;
+        if (!std::isfinite(depth)) depth = 0;  // a strict order needs a number
+      }
+      items.push_back({s, s->sortingOrder, depth, s->gameObject().instanceId(), s->instanceId()});
+    }
   std::sort(items.begin(), items.end());
 
   Vector3 eye = camera.transform().position();
