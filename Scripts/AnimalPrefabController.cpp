@@ -44,7 +44,9 @@ void AnimalPrefabController::LoadFromJSON() {
     // Records of coins collected (kept by older builds) are dropped: the next save leaves them out.
     if (saveData.coins) std::erase_if(*saveData.coins, [](const CoinPopupData& c) { return c.collected; });
     if (!read) {
-      KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
+      // A value that is no text at all the store kept aside as it was read, and said so.
+      if (Prefs::StringSize(saveKey))
+        KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
     } else if (!dropped.empty()) {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
       KeepDocumentAside(text, "Parts of the saved animals cannot be read", "everything else is restored");
@@ -55,8 +57,8 @@ void AnimalPrefabController::LoadFromJSON() {
   coinIdsInUse.clear();
   coinIdsCounted = 0;
 
-  // One animal in the hands at most: the last one marked as carried (documents written by the
-  // old spawn-while-holding fault hold several), the others are put down where they are.
+  // One animal in the hands at most: of a document that marks several as carried, the last one
+  // stays in the hands and the others are put down where they are.
   int carried = -1;
   for (size_t i = 0; i < saveData.animals.size(); ++i)
     if (saveData.animals[i].isPicked && HasTemplate(saveData.animals[i])) carried = int(i);
@@ -115,19 +117,8 @@ Vector3 AnimalPrefabController::KeepOnGround(Vector3 p) const {
 // first save, which replaces it in the store, loses nothing.
 void AnimalPrefabController::KeepDocumentAside(const std::string& text, const std::string& what,
                                                const std::string& outcome) {
-  const std::string folder = DataFolder::Path();
-  std::string path, kept;
-  bool already = false;  // kept by an earlier start that saved nothing since
-  for (int n = 1;; ++n) {
-    path = folder + "/" + saveKey + ".unreadable-" + std::to_string(n) + ".json";
-    if (!Files::Exists(path)) break;
-    if (Files::ReadAll(path, kept) && kept == text) {
-      already = true;
-      break;
-    }
-  }
-  std::string err;
-  if (already || Files::WriteAtomic(path, text, &err))
+  std::string path, err;
+  if (Files::KeepAside(DataFolder::Path(), saveKey, ".json", text, &path, &err))
     Log::Error(what + "; the text is kept in " + path + " and " + outcome);
   else
     Log::Error(what + " and the text cannot be kept in a file (" + err + "); " + outcome + ". The text was: " +

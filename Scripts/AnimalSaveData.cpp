@@ -1,8 +1,10 @@
 #include "Scripts/AnimalSaveData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 
 #include "engine/storage/Json.h"
@@ -121,7 +123,9 @@ class WriterFormReader {
   const char* end_;
 };
 
-// The deepest a document can be: the root, its lists, a record and its position.
+// The deepest a document can be: the root, its lists, a record and its position. Depth is
+// counted for each record on its own: what lies deeper in one record is read as a value of the
+// wrong form there, and the other records are read as usual.
 constexpr int kDocumentDepth = 4;
 
 // Reading, record by record: a member of the wrong form keeps its default and a record that is
@@ -150,6 +154,15 @@ struct Reader {
     Member(*it, "x", out.x, at);
     Member(*it, "y", out.y, at);
     Member(*it, "z", out.z, at);
+    Unknown(*it, {"x", "y", "z"}, at);
+  }
+  // Members of no known name are passed over; one that nests too deep to be read is noted, so
+  // the text that holds it is kept.
+  void Unknown(const Json& obj, std::initializer_list<std::string_view> known, const std::string& where) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      if (std::find(known.begin(), known.end(), it.key()) != known.end() || !JsonHasTooDeep(it.value())) continue;
+      Drop((where.empty() ? "\"" + it.key() + "\"" : where + "." + it.key()) + " nests too deep and is left out");
+    }
   }
 
   void Animal(const Json& j, AnimalData& a, const std::string& at) {
@@ -159,12 +172,14 @@ struct Reader {
     Member(j, "isPicked", a.isPicked, at);
     Member(j, "voicePath", a.voicePath, at);
     Member(j, "uniqueID", a.uniqueID, at);
+    Unknown(j, {"id", "prefabIndex", "position", "isPicked", "voicePath", "uniqueID"}, at);
   }
   void Coin(const Json& j, CoinPopupData& c, const std::string& at) {
     Member(j, "coinId", c.coinId, at);
     Member(j, "position", c.position, at);
     Member(j, "timer", c.timer, at);
     Member(j, "collected", c.collected, at);
+    Unknown(j, {"coinId", "position", "timer", "collected"}, at);
   }
 };
 
@@ -183,7 +198,7 @@ bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string*
     return true;
   }
   std::string parseError;
-  std::optional<Json> root = JsonParse(text, &parseError, kDocumentDepth);
+  std::optional<Json> root = JsonParseCapped(text, &parseError, kDocumentDepth);
   if (!root) return Fail(error, "it is not a readable JSON document (" + parseError + ")");
   if (!root->is_object()) return Fail(error, "it is not a JSON object");
   const Json* animals = JsonGetArray(*root, "animals");
@@ -224,6 +239,7 @@ bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string*
       }
     }
   }
+  r.Unknown(*root, {"animals", "coins"}, "");
   doc = std::move(out);
   return true;
 }

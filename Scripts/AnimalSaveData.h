@@ -44,11 +44,14 @@ struct AnimalSaveData {
 
 // The stored text of a document (written by AnimalDocumentWriter).
 std::string WriteAnimalDocument(const AnimalSaveData& doc);
-// Reads a stored text, each record on its own. Text that is empty, not JSON, nested deeper than
-// a document can be, not an object or without an "animals" list is unreadable: false, `error`
-// says why and `doc` is left as it was. Otherwise true: missing members take the record's
-// defaults, a member of the wrong form takes its default too, a record that is not an object is
-// left out (the records after it move up, and their ids with them) and a "coins" member that is
-// not a list reads as an empty list; each of these is one line in `dropped`.
+// Reads a stored text, each record on its own. Text that is empty, not JSON, not an object or
+// without an "animals" list is unreadable: false, `error` says why and `doc` is left as it was.
+// Otherwise true: missing members take the record's defaults, a member of the wrong form takes
+// its default too, a record that is not an object is left out (the records after it move up, and
+// their ids with them) and a "coins" member that is not a list reads as an empty list; each of
+// these is one line in `dropped`. Depth counts per record: a value nested deeper than a record
+// can hold (its position is the one level below it) is of the wrong form where it stands, and a
+// member of no known name that holds one is left out with a line of its own; members of no known
+// name are otherwise passed over. No depth of nesting exhausts the stack.
 bool ReadAnimalDocument(std::string_view text, AnimalSaveData& doc, std::string* error = nullptr,
                         std::vector<std::string>* dropped = nullptr);

@@ -1,5 +1,8 @@
 #include "Scripts/CoinShopSystemManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Scripts/Ads/Ads_Manager.h"
 
 #include "Scripts/CoinManager.h"
@@ -20,6 +23,26 @@ namespace {
 constexpr float kFillSeconds = 2.0f;
 constexpr int kEggShop = 0;
 constexpr int kCamp = 3;
+
+// The highest price the shop takes from the store. Spending the largest balance an int holds on
+// one item, 250 dearer each time, raises its price to about a million: a stored price outside 0
+// to a billion was never written by play.
+constexpr int kMaxPrice = 1'000'000'000;
+
+// A price after its raise, within 0 and the highest price.
+int Raised(int price, int increase) {
+  return int(std::clamp<std::int64_t>(std::int64_t(price) + increase, 0, kMaxPrice));
+}
+
+// The price stored under key, or the item's starting price, with a warning, for one that lies
+// outside 0 to the highest price.
+int StoredPrice(const std::string& key, int start) {
+  const int stored = Prefs::GetInt(key, start);
+  if (stored >= 0 && stored <= kMaxPrice) return stored;
+  Log::Warning("The stored price " + key + " " + std::to_string(stored) + " is not between 0 and " +
+               std::to_string(kMaxPrice) + "; the starting price " + std::to_string(start) + " is used");
+  return start;
+}
 
 ReferenceManager* Registry() { return ReferenceManager::instance.get(); }
 
@@ -83,11 +106,11 @@ void CoinShopSystemManager::LoadData() {
   for (ShopItemData& item : shops) {
     // An unlock flag counts only together with the item's price.
     if (!Prefs::HasKey(item.shopId + "_cost")) continue;
-    item.currentCost = Prefs::GetInt(item.shopId + "_cost");
+    item.currentCost = StoredPrice(item.shopId + "_cost", item.baseCost);
     item.isUnlocked = Prefs::GetInt(item.shopId + "_unlock") == 1;
   }
   for (EggData& egg : shop1Eggs)
-    if (Prefs::HasKey(egg.eggId + "_cost")) egg.currentCost = Prefs::GetInt(egg.eggId + "_cost");
+    if (Prefs::HasKey(egg.eggId + "_cost")) egg.currentCost = StoredPrice(egg.eggId + "_cost", egg.baseCost);
 }
 
 bool CoinShopSystemManager::SaveData() {
@@ -145,7 +168,7 @@ void CoinShopSystemManager::OpenShopPanel(int index) {
 void CoinShopSystemManager::CloseShopPanel() {
   if (currentShopIndex == kCamp) Show(campPanel, false);
   if (currentShopIndex == kEggShop) Show(eggPanel, false);
-  SetMoveSpeed(5);
+  SetMoveSpeed(PlayerController::kWalkSpeed);
 }
 
 void CoinShopSystemManager::DisableUIPanel() { Show(iAPCoinsPanel, false); }
@@ -169,32 +192,7 @@ void CoinShopSystemManager::BuyCurrentShop(bool isRewarded) {
     return;
   }
   ShopItemData& item = shops[currentShopIndex];
-  if (GlobleData::Coin() < item.currentCost && !isRewarded) {
-    Log::Info("Not enough coins!");
-    Show(iAPCoinsPanel, true);
-    return;
-  }
-  if (std::string why = ShuffleProblem(); !why.empty()) {
-    Log::Error(item.shopId + " not sold: " + why);
-    return;
-  }
-  const PurchaseStart before;
-  const ShopItemData itemBefore = item;
-  if (!isRewarded) {
-    GlobleData::SetCoin(GlobleData::Coin() - item.currentCost);
-    item.currentCost += item.increaseAmount;
-  }
-  item.isUnlocked = true;
-  GlobleData::SetPendingAnimals(before.pending + 1);
-  // Its flush makes the new balance and the animal to come durable too; a purchase that
-  // cannot be kept is not made.
-  if (!SaveData()) {
-    item = itemBefore;
-    WriteData();
-    before.Undo();
-    Refuse(item.shopId);
-    return;
-  }
+  if (!Sell(item.shopId, item.currentCost, item.increaseAmount, !isRewarded, &item.isUnlocked)) return;
   if (currentShopIndex == kCamp) Show(campPanel, false);
   if (currentShopIndex == kEggShop) Show(eggPanel, false);
   // The character stays frozen through the shuffle and the recording.
@@ -216,29 +214,42 @@ void CoinShopSystemManager::BuyEgg(int eggIndex) {
   }
   currentEggIndex = eggIndex;
   EggData& egg = shop1Eggs[eggIndex];
-  if (GlobleData::Coin() < egg.currentCost) {
-    Show(iAPCoinsPanel, true);
-    return;
-  }
-  if (std::string why = ShuffleProblem(); !why.empty()) {
-    Log::Error(egg.eggId + " not sold: " + why);
-    return;
-  }
-  const PurchaseStart before;
-  GlobleData::SetCoin(GlobleData::Coin() - egg.currentCost);
-  egg.currentCost += egg.increaseAmount;
-  GlobleData::SetPendingAnimals(before.pending + 1);
-  if (!SaveEggData()) {
-    egg.currentCost -= egg.increaseAmount;
-    WriteEggData();
-    before.Undo();
-    Refuse(egg.eggId);
-    return;
-  }
+  if (!Sell(egg.eggId, egg.currentCost, egg.increaseAmount, true, nullptr)) return;
   Show(eggPanel, false);
   PlayerTrigger();
   AfterPurchase();
   Log::Info(egg.eggId + " Purchased!");
+}
+
+bool CoinShopSystemManager::Sell(const std::string& id, int& price, int increase, bool withCoins, bool* unlocked) {
+  const bool camp = unlocked != nullptr;
+  if (withCoins && GlobleData::Coin() < price) {
+    if (camp) Log::Info("Not enough coins!");  // the camp's line only
+    Show(iAPCoinsPanel, true);
+    return false;
+  }
+  if (std::string why = ShuffleProblem(); !why.empty()) {
+    Log::Error(id + " not sold: " + why);
+    return false;
+  }
+  const PurchaseStart before;
+  const int priceBefore = price;
+  if (withCoins) {
+    GlobleData::SetCoin(before.coins - price);  // covered, and no price is below 0
+    price = Raised(price, increase);
+  }
+  const bool unlockedBefore = camp && *unlocked;
+  if (camp) *unlocked = true;
+  GlobleData::SetPendingAnimals(before.pending + 1);
+  // Its flush makes the new balance and the animal to come durable too; a purchase that
+  // cannot be kept is not made.
+  if (camp ? SaveData() : SaveEggData()) return true;
+  price = priceBefore;
+  if (camp) *unlocked = unlockedBefore;
+  camp ? WriteData() : WriteEggData();
+  before.Undo();
+  Refuse(id);
+  return false;
 }
 
 std::string CoinShopSystemManager::ShuffleProblem() const {
@@ -293,7 +304,7 @@ void CoinShopSystemManager::OnClickVoiceRecorderPanelClose() {
   Show(voiceRecorderPanel, false);
   StopFillerLoading();
   if (ReferenceManager* r = Registry(); r && r->voiceRecorderManager) r->voiceRecorderManager->ResetTimer();
-  SetMoveSpeed(5);
+  SetMoveSpeed(PlayerController::kWalkSpeed);
 }
 
 bool CoinShopSystemManager::PurchaseUnderWay() const {

@@ -81,6 +81,12 @@ class CoinShopSystemManager : public Behaviour {
   void WriteEggData();  // without the flush
   void LoadData();
   Routine FinishPaidPurchase();
+  // What both purchases share: unless `withCoins` is false (a rewarded unlock), the balance must
+  // cover `price` (else the not-enough-coins panel); the shuffle must be able to reveal the
+  // animal. Then the price is paid and raised by `increase`, a camp item (one with `unlocked`)
+  // unlocked, the animal to come counted, and all of it saved with the list's prices in one
+  // flush; a flush that fails puts it all back. True when sold.
+  bool Sell(const std::string& id, int& price, int increase, bool withCoins, bool* unlocked);
   // Empty when the shuffle can reveal an animal; checked before any coins are taken.
   std::string ShuffleProblem() const;
 

@@ -11,7 +11,10 @@ class GlobleData {
 
   // Purchases paid for whose animal has not arrived yet: set in the purchase's own flush and
   // taken back in the flush that saves the new animal, so a purchase cut short by a quit or a
-  // crash is finished at the next start.
+  // crash is finished at the next start. Purchases wait for the animal of the one before, so
+  // hardly more than one is ever pending: a stored count outside 0 to kMaxPendingAnimals was not
+  // written by play, and reads as 0 (written back, so it is warned of once).
+  static constexpr int kMaxPendingAnimals = 3;
   static int PendingAnimals();
   static void SetPendingAnimals(int value);
 

@@ -51,13 +51,6 @@ bool IsVoiceName(std::string_view name) {
          name.ends_with(kVoiceSuffix) && IsGuidText(name.substr(kVoicePrefix.size(), 36));
 }
 
-// What a crash in the middle of writing a voice file leaves: the voice's name followed by the
-// writer's ".tmp-" and six characters.
-bool IsUnfinishedVoiceName(std::string_view name) {
-  const size_t voice = kVoicePrefix.size() + 36 + kVoiceSuffix.size();
-  return name.size() == voice + 11 && IsVoiceName(name.substr(0, voice)) && name.substr(voice, 5) == ".tmp-";
-}
-
 std::string InDataFolder(const std::string& name) {
   return (fs::path(Application::persistentDataPath()) / name).string();
 }
@@ -71,15 +64,12 @@ std::string VoiceRecorderManager::VoiceFileOf(const std::string& storedPath) {
 }
 
 void VoiceRecorderManager::RemoveUnfinishedVoiceFiles() {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(Application::persistentDataPath(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (!IsUnfinishedVoiceName(name)) continue;
-    std::string err;
-    if (Files::Remove(e.path().string(), &err))
-      Log::Info("Removed a voice file left unfinished: " + name);
+  // What a crash in the middle of writing a voice file leaves: its temporary file.
+  for (const Files::Leftover& left : Files::RemoveLeftovers(Application::persistentDataPath(), IsVoiceName)) {
+    if (left.removed)
+      Log::Info("Removed a voice file left unfinished: " + left.name);
     else
-      Log::Warning("A voice file left unfinished cannot be removed: " + err);
+      Log::Warning("A voice file left unfinished cannot be removed: " + left.error);
   }
 }
 
@@ -125,13 +115,7 @@ void VoiceRecorderManager::StartRecording() {
   capturing_ = true;
   ManageUIButtonsOnRecordStart();
   if (SoundManager::Instance) SoundManager::Instance->RecordStartSound();
-  recordTime = 0;
-  currentSecond = 0;
-  microStep = 0;
-  stepTimer = 0;
-  isRecording = true;
-  isPaused = false;
-  if (recordFillImage) recordFillImage->SetFillAmount(0);
+  ResetCounters(true);
   Log::Info("Recording Started - All animal AudioSources disabled, Background music paused");
 }
 
@@ -243,6 +227,16 @@ void VoiceRecorderManager::StopPlayback() {
   if (audioSource) audioSource->Stop();
 }
 
+void VoiceRecorderManager::ResetCounters(bool recording) {
+  recordTime = 0;
+  currentSecond = 0;
+  microStep = 0;
+  stepTimer = 0;
+  isRecording = recording;
+  isPaused = false;
+  if (recordFillImage) recordFillImage->SetFillAmount(0);
+}
+
 void VoiceRecorderManager::ResetTimer() {
   if (isRecording) {
     // Closed during a capture or a pause: nothing is saved, everything the recording took
@@ -255,14 +249,8 @@ void VoiceRecorderManager::ResetTimer() {
     ManageUIButtonsOnRecordStop();
   }
   StopPlayback();
-  recordTime = 0;
-  currentSecond = 0;
-  microStep = 0;
-  stepTimer = 0;
-  isRecording = false;
-  isPaused = false;
+  ResetCounters(false);
   if (timerText) timerText->text = "00:00";
-  if (recordFillImage) recordFillImage->SetFillAmount(0);
   finalClip.reset();
   // One recording serves one animal: the next one needs a new target.
   currentAnimal.reset();
@@ -365,7 +353,7 @@ void VoiceRecorderManager::ManageUIButtonsOnRecordStop() {
   Show(voiceRecorderPanel, false);
   // Releases the character that the shop froze.
   if (ReferenceManager::instance && ReferenceManager::instance->playerController)
-    ReferenceManager::instance->playerController->moveSpeed = 5;
+    ReferenceManager::instance->playerController->moveSpeed = PlayerController::kWalkSpeed;
 }
 
 void VoiceRecorderManager::RestoreAfterRecording() {

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 
+#include "Scripts/VoiceRecorderManager.h"
 #include "app/Scenario.h"
 #include "app/ScenarioHost.h"
 #include "app/Window.h"
@@ -67,6 +70,33 @@ bool Writable(const std::string& path, std::string& err) {
   return true;
 }
 
+// A file of the data folder that the game writes whole, under a temporary name first: the
+// remote configuration's copy, the consent answer, a stored value kept aside
+// ("<key>.unreadable-<n>.json"), and the sound cache that older builds kept there. (The voices'
+// own are the recorder's.)
+bool WrittenWhole(const std::string& name) {
+  if (name == "remote-config.json" || name == "consent.json" || name == "sounds.cache") return true;
+  constexpr std::string_view kAside = ".unreadable-", kJson = ".json";
+  const size_t at = name.find(kAside);
+  if (at == 0 || at == std::string::npos || !name.ends_with(kJson)) return false;
+  const std::string_view n = std::string_view(name).substr(at + kAside.size(), name.size() - at - kAside.size() - kJson.size());
+  return !n.empty() && n.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What a start or a save that was cut short (the game killed, the machine off) left: the
+// temporary files of files written whole. In the data folder no other game can be writing
+// (it is locked); the cache folder may be shared, and a temporary file another game is
+// writing there is held locked by it and stays.
+void RemoveLeftovers(const std::string& folder, const std::function<bool(const std::string&)>& ours) {
+  if (folder.empty()) return;
+  for (const Files::Leftover& left : Files::RemoveLeftovers(folder, ours)) {
+    if (left.removed)
+      Log::Info("Removed a file left unfinished: " + folder + "/" + left.name);
+    else
+      Log::Warning("A file left unfinished cannot be removed: " + left.error);
+  }
+}
+
 // The sounds are made once and read by later starts (making the music takes longer than the
 // rest of a start), from the cache folder: what the game can make again is no part of the
 // player's data. Older builds kept the file in the data folder; it is removed there.
@@ -89,6 +119,8 @@ int StartUp(const Options& o) {
   if (!o.logFile.empty() && !Log::OpenFile(o.logFile))
     std::fprintf(stderr, "voicepets: the log file %s cannot be opened\n", o.logFile.c_str());
   std::string err;
+  // A subject of the plan that is no format of a network must be one of the game's ad units.
+  for (const char* network : {"mediation", "admob"}) services::Plan::Get().SetAdUnits(network, AdUnitIds(network));
   if (!o.services.empty() && !services::Plan::Get().LoadFile(o.services, &err)) {
     std::fprintf(stderr, "voicepets: --services %s\n", err.c_str());
     return 2;
@@ -129,6 +161,9 @@ int StartUp(const Options& o) {
     DataFolder::Unlock();
     return 1;
   }
+  RemoveLeftovers(folder, WrittenWhole);
+  VoiceRecorderManager::RemoveUnfinishedVoiceFiles();
+  RemoveLeftovers(CacheFolder::Path(), [](const std::string& name) { return name == "sounds.cache"; });
   KeepSoundsInTheCache(folder);
   if (o.seed) Random::InitState(*o.seed);
   Application::SetOnline(!o.offline);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Scripts/Ads/GDPRS.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
@@ -95,9 +96,11 @@ void Ads_Manager::InitializeMaxlovin() {
 void Ads_Manager::SetUserConsent(bool consent) {
   // The game's consent panel gives consent for the run, unless the consent form has answered:
   // the form's answer has the last word (ConsentFlowEnded).
-  if (!consent || consentGiven || consentForm) return;
-  consentGiven = true;
-  mediation::Sdk::SetHasUserConsent(true);
+  if (consent && !consentGiven && !consentForm) {
+    consentGiven = true;
+    mediation::Sdk::SetHasUserConsent(true);
+  }
+  ShowBannersHeldForConsent();  // the panel is answered
 }
 
 void Ads_Manager::OnSdkInitialized(const mediation::SdkConfiguration&) {
@@ -220,6 +223,8 @@ void Ads_Manager::ShowSmallBanner() {
   if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
       Remote(&RemoteConfigurationSetting::adaptiveBanner) || !isBannerShowing)
     return;
+  bannerHeld = ConsentUnanswered();  // then it shows once the player has answered
+  if (bannerHeld) return;
   mediation::Banners::ShowBanner(LovinBanner);
   Log::Info("Show Banner");
 }
@@ -228,6 +233,8 @@ void Ads_Manager::ShowSmallBanner2() {
   if (!Online() || !Remote(&RemoteConfigurationSetting::adInitializattion) ||
       !Remote(&RemoteConfigurationSetting::bannerad2) || !isBanner2Showing)
     return;
+  banner2Held = ConsentUnanswered();  // then it shows once the player has answered
+  if (banner2Held) return;
   mediation::Banners::ShowBanner(LovinBanner2);
   Log::Info("Show Banner2");
 }
@@ -236,21 +243,26 @@ void Ads_Manager::ShowMediumBanner() {
   if (!Remote(&RemoteConfigurationSetting::adInitializattion) || !Remote(&RemoteConfigurationSetting::mediumad) ||
       !Online() || !isMRecShowing)
     return;
+  mrecHeld = ConsentUnanswered();  // then it shows once the player has answered
+  if (mrecHeld) return;
   Log::Info("Show MRec AppLovin");
   mediation::Banners::ShowMRec(LovinMRec);
 }
 
 void Ads_Manager::HideSmallBanner() {
+  bannerHeld = false;
   mediation::Banners::HideBanner(LovinBanner);
   Log::Info("Hide Banner");
 }
 
 void Ads_Manager::HideSmallBanner2() {
+  banner2Held = false;
   mediation::Banners::HideBanner(LovinBanner2);
   Log::Info("Hide Banner2");
 }
 
 void Ads_Manager::HideMediumBanner() {
+  mrecHeld = false;
   Log::Info("Hide MRec AppLovin");
   mediation::Banners::HideMRec(LovinMRec);
 }
@@ -776,7 +788,7 @@ void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
 }
 
 void Ads_Manager::ShowLoadedAdmobBanner() {
-  if (!banner || !isSmallBannerLoaded || !admobBannerWanted) return;
+  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || ConsentUnanswered()) return;
   banner->Show();
   banner->SetPosition(AdmobBannerPos);
 }
@@ -1090,6 +1102,7 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
   consentForm = consent;
   consentGiven = consent;
   mediation::Sdk::SetHasUserConsent(consent);
+  ShowBannersHeldForConsent();
   if (!admobWaitsForConsent) return;
   admobWaitsForConsent = false;
   InitializeAdmob();
@@ -1098,6 +1111,16 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
 bool Ads_Manager::ConsentFormOpen() const {
   const GDPRS* form = gameObject().GetComponent<GDPRS>();
   return form && !form->answered();
+}
+
+bool Ads_Manager::ConsentUnanswered() const { return Splash::ConsentPending() || ConsentFormOpen(); }
+
+void Ads_Manager::ShowBannersHeldForConsent() {
+  if (ConsentUnanswered()) return;
+  if (std::exchange(bannerHeld, false)) ShowSmallBanner();
+  if (std::exchange(banner2Held, false)) ShowSmallBanner2();
+  if (std::exchange(mrecHeld, false)) ShowMediumBanner();
+  ShowLoadedAdmobBanner();  // shows only what is wanted on screen and has loaded
 }
 
 bool Ads_Manager::WaitForConsentForm() {

@@ -211,6 +211,11 @@ class Ads_Manager : public Behaviour {
   void OnMRecAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
   void OnMRecAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
   void OnMRecAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
+  // Asked to show before the player answered the consent panel or the consent form: shown once
+  // the answer has come, unless hidden meanwhile.
+  bool bannerHeld = false;
+  bool banner2Held = false;
+  bool mrecHeld = false;
   // Each format's handlers are attached once, however often it is set up.
   bool bannerHandlersAttached = false;
   bool banner2HandlersAttached = false;
@@ -316,6 +321,10 @@ class Ads_Manager : public Behaviour {
   // True while the consent form on this object has no answer yet; the start-up then waits.
   bool WaitForConsentForm();
   bool ConsentFormOpen() const;
+  // The player has not answered the game's consent panel or the consent form yet: no ad of ours
+  // goes on the screen over them.
+  bool ConsentUnanswered() const;
+  void ShowBannersHeldForConsent();
   bool admobWaitsForConsent = false;
   std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };

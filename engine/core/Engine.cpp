@@ -45,6 +45,7 @@ void Engine::Reset() {
   e.buildDepth_ = 0;
   e.fixedAccumulator_ = 0;
   e.quitRequested_ = false;
+  e.covered_ = false;
   e.scenes_.clear();
   MainThread::Clear();
   Time::Reset();
@@ -122,6 +123,14 @@ SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::MarkPersistent(SceneObject* o) {
   if (o) o->transform().root()->gameObject().persistent_ = true;
+}
+
+void Engine::AddCover(std::function<bool()> up) {
+  if (up) covers_.push_back(std::move(up));
+}
+
+void Engine::KeepRunningWhileCovered(SceneObject* o) {
+  if (o) o->transform().root()->gameObject().runsWhileCovered_ = true;
 }
 
 SceneObject* Engine::FindByName(const std::string& name, bool includeInactive) const {
@@ -357,7 +366,7 @@ void Engine::RunRoutines() {
   size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
     auto s = routines_[i];
-    if (s->finished || s->running) continue;
+    if (s->finished || s->running || !Runs(s->owner)) continue;
     bool due = false;
     switch (s->wait) {
       case RoutineState::Wait::None:
@@ -408,6 +417,7 @@ void Engine::RunInvokes() {
       invokes_[i].cancelled = true;
       continue;
     }
+    if (!Runs(b)) continue;
     std::string name = invokes_[i].name;
     if (invokes_[i].every > 0)
       invokes_[i].at += invokes_[i].every;
@@ -470,7 +480,7 @@ void Engine::RunPass(Pass p, F&& call) {
   ++runningPasses_;
   for (size_t i = 0; i < l.entries.size(); ++i) {
     Behaviour* b = l.entries[i].b;
-    if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+    if (!b || !b->started_ || !b->isActiveAndEnabled() || !Runs(b)) continue;
     call(b);
     if ((b->unusedPasses_ & (1u << p)) && l.entries[i].b == b) {
       l.entries[i].b = nullptr;
@@ -492,7 +502,7 @@ void Engine::RunStarts() {
   });
   for (size_t i = 0; i < toStart_.size(); ++i) {
     Behaviour* b = toStart_[i].get();
-    if (!b || b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
+    if (!b || b->started_ || !b->awoken_ || !b->isActiveAndEnabled() || !Runs(b)) continue;
     b->started_ = true;
     b->Start();
   }
@@ -509,16 +519,17 @@ void Engine::SendApplicationFocus(bool focus) {
 
 void Engine::Frame(double realDelta) {
   realDelta = std::max(0.0, realDelta);
+  covered_ = std::any_of(covers_.begin(), covers_.end(), [](const auto& up) { return up(); });
   Time::frameCount++;
   Time::realtimeSinceStartup += realDelta;
   Time::unscaledDeltaTime = float(std::min(realDelta, double(Time::maximumDeltaTime)));
-  Time::deltaTime = Time::unscaledDeltaTime * std::max(0.f, Time::timeScale);
+  Time::deltaTime = covered_ ? 0.f : Time::unscaledDeltaTime * std::max(0.f, Time::timeScale);
   Time::unscaledTime += Time::unscaledDeltaTime;
   Time::time += Time::deltaTime;
 
   ForEachSystem([&](EngineSystem* s) { s->PlatformEvents(); });
   MainThread::Drain();
-  if (pendingLoad_) {
+  if (pendingLoad_ && !covered_) {
     int idx = *pendingLoad_;
     pendingLoad_.reset();
     DoSceneLoad(idx);
@@ -539,7 +550,7 @@ void Engine::Frame(double realDelta) {
   RunPass(kUpdatePass, [](Behaviour* b) { b->Update(); });
   RunInvokes();
   RunRoutines();
-  ForEachSystem([&](EngineSystem* s) { s->Tweens(); });
+  ForEachSystem([&](EngineSystem* s) { s->Tweens(); });  // a cover holds them too
   RunPass(kLatePass, [](Behaviour* b) { b->LateUpdate(); });
   ForEachSystem([&](EngineSystem* s) { s->Render(); });
 

@@ -60,6 +60,23 @@ class Engine {
   void RemoveSystem(EngineSystem* s);
 
   void SendApplicationFocus(bool focus);
+
+  // A screen of the platform's own over the whole game (a full-screen ad, a consent form)
+  // covers it as another app's screen covers a game on a phone, and the scenes stand still under
+  // it: no game time passes (Time::deltaTime is 0), no fixed step, physics step, Start, Update or
+  // LateUpdate runs, no routine resumes, no delayed call or tween advances and a pending scene
+  // load waits. Real time goes on: a real-time wait that comes due meanwhile ends in the first
+  // frame back, and real-time tweens catch up then. The platform events (the services' answers,
+  // presses on the cover), the main-thread queue, focus calls, rendering and deferred
+  // destruction go on, and so do the objects marked to keep running (the cover's own).
+  // `up` tells whether a cover is up; it is asked at the start of every frame and kept for the
+  // whole run, through Reset.
+  void AddCover(std::function<bool()> up);
+  // The object's root and everything under it keep their frame steps and routines while covered.
+  void KeepRunningWhileCovered(SceneObject* o);
+  // The current frame is covered.
+  bool covered() const { return covered_; }
+
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -105,6 +122,8 @@ class Engine {
   };
 
   void Wake(Behaviour* b);
+  // Not held by a cover this frame.
+  bool Runs(const Behaviour* b) const { return !covered_ || b->gameObject().runsWhileCovered(); }
   void RunStarts();
   void RunRoutines();
   void RunInvokes();
@@ -150,6 +169,8 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroy_;
   std::vector<SceneEntry> scenes_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::function<bool()>> covers_;
+  bool covered_ = false;
   std::optional<int> pendingLoad_;
   int activeScene_ = -1;
   int buildDepth_ = 0;

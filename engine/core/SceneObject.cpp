@@ -28,6 +28,7 @@ bool SceneObject::activeInHierarchy() const {
 }
 
 bool SceneObject::persistent() const { return transform_->root()->gameObject().persistent_; }
+bool SceneObject::runsWhileCovered() const { return transform_->root()->gameObject().runsWhileCovered_; }
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -75,6 +76,86 @@ std::optional<Json> JsonParse(std::string_view text, std::string* error, int max
     *error = sax.message.empty() ? "invalid JSON" : sax.message;
   }
   return std::nullopt;
+}
+
+namespace {
+// Builds the tree as the library's own builder does, leaving out what lies deeper than `limit`.
+// The parser drives it without recursion, and no tree deeper than the limit is made.
+struct CappedSax : nlohmann::json_sax<Json> {
+  explicit CappedSax(int limit) : limit(limit) {}
+  int limit;
+  Json root;
+  std::vector<Json*> open;  // the objects and arrays being built, outermost first
+  std::string nextKey;      // of the next member of the innermost object
+  long long skipped = 0;    // levels of the value being left out, once inside one
+  std::string message;
+
+  Json* Put(Json v) {
+    if (open.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    Json& in = *open.back();
+    if (in.is_array()) {
+      in.push_back(std::move(v));
+      return &in.back();
+    }
+    Json& member = in[nextKey];
+    member = std::move(v);
+    return &member;
+  }
+  bool Value(Json v) {
+    if (!skipped) Put(std::move(v));
+    return true;
+  }
+  bool Start(Json empty) {
+    if (skipped || int(open.size()) >= limit) ++skipped;
+    else open.push_back(Put(std::move(empty)));
+    return true;
+  }
+  bool End() {
+    if (!skipped) open.pop_back();
+    else if (--skipped == 0) Put(JsonTooDeep());
+    return true;
+  }
+  bool null() override { return Value(nullptr); }
+  bool boolean(bool b) override { return Value(b); }
+  bool number_integer(number_integer_t n) override { return Value(n); }
+  bool number_unsigned(number_unsigned_t n) override { return Value(n); }
+  bool number_float(number_float_t n, const string_t&) override { return Value(n); }
+  bool string(string_t& s) override { return Value(std::move(s)); }
+  bool binary(binary_t& b) override { return Value(Json::binary(std::move(b))); }
+  bool start_object(std::size_t) override { return Start(Json::object()); }
+  bool key(string_t& k) override {
+    if (!skipped) nextKey = std::move(k);
+    return true;
+  }
+  bool end_object() override { return End(); }
+  bool start_array(std::size_t) override { return Start(Json::array()); }
+  bool end_array() override { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    message = ex.what();
+    return false;
+  }
+};
+}  // namespace
+
+std::optional<Json> JsonParseCapped(std::string_view text, std::string* error, int maxDepth) {
+  CappedSax sax(maxDepth);
+  if (Json::sax_parse(text.begin(), text.end(), &sax)) return std::move(sax.root);
+  if (error) *error = sax.message.empty() ? "invalid JSON" : sax.message;
+  return std::nullopt;
+}
+
+Json JsonTooDeep() { return Json::binary({}); }
+
+bool JsonHasTooDeep(const Json& value) {
+  if (value.is_binary()) return true;
+  if (!value.is_structured()) return false;
+  for (const Json& v : value) {
+    if (JsonHasTooDeep(v)) return true;
+  }
+  return false;
 }
 
 bool JsonTo(const Json& value, float& out) {

@@ -24,6 +24,14 @@ Json JsonFloat(float f);
 // position of the fault. Never throws. With maxDepth above 0, text whose objects and arrays nest
 // deeper than that is refused before it is parsed, so no depth of nesting can exhaust the stack.
 std::optional<Json> JsonParse(std::string_view text, std::string* error, int maxDepth = 0);
+// Parses text as JsonParse does, but an object or array that lies deeper than maxDepth levels is
+// not built: the outermost such value reads as JsonTooDeep() (a value no JSON text holds), and
+// the rest of the text is read as usual. No depth of nesting can exhaust the stack.
+std::optional<Json> JsonParseCapped(std::string_view text, std::string* error, int maxDepth);
+// What JsonParseCapped puts in place of a value nested too deep, and whether value holds one
+// (itself or anywhere inside).
+Json JsonTooDeep();
+bool JsonHasTooDeep(const Json& value);
 // The deepest nesting of objects and arrays in text, counted without parsing it (brackets inside
 // strings do not count); it stops counting once it passes `limit`.
 int JsonDepth(std::string_view text, int limit);

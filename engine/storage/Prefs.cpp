@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/internal/LogCopier.h"
 
 namespace fs = std::filesystem;
@@ -244,8 +247,16 @@ std::optional<LongText> ReadParts(sqlite3* db, const std::string& key, sqlite3_i
   return t;
 }
 
+// The int a text is, when it is one whole (an optional minus and digits, within the int range).
+std::optional<int> ReadsAsInt(std::string_view text) {
+  int v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
 // The value of a row whose type and value sit in columns typeCol and typeCol + 1, with the key
-// in column 0.
+// in column 0. An int written as a text (by hand, say) is read as the number it is.
 std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol) {
   const int valueCol = typeCol + 1;
   const std::string type = ColumnText(s, typeCol);
@@ -260,8 +271,54 @@ std::optional<Prefs::Value> DecodeRow(sqlite3* db, sqlite3_stmt* s, int typeCol)
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
     return Prefs::Value(int(v));
   }
+  if (type == kInt && storage == SQLITE_TEXT) {
+    if (auto v = ReadsAsInt(ColumnText(s, valueCol))) return Prefs::Value(*v);
+    return std::nullopt;
+  }
   if (type == kString && storage == SQLITE_TEXT) return Prefs::Value(ColumnText(s, valueCol));
   return std::nullopt;
+}
+
+// What can be read of a row of no known form: the pieces there are of a long text, in order, or
+// else the value's bytes.
+std::string ReadablePart(sqlite3* db, sqlite3_stmt* row) {
+  if (ColumnText(row, 1) != kParts) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(row, 2));
+    return p ? std::string(p, std::size_t(sqlite3_column_bytes(row, 2))) : std::string();
+  }
+  std::string bytes;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT part FROM prefs_parts WHERE key = ?1 ORDER BY n", -1, &q, nullptr) == SQLITE_OK) {
+    const std::string key = ColumnText(row, 0);
+    sqlite3_bind_text(q, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      if (const auto* p = static_cast<const char*>(sqlite3_column_blob(q, 0)))
+        bytes.append(p, std::size_t(sqlite3_column_bytes(q, 0)));
+    }
+  }
+  sqlite3_finalize(q);
+  return bytes;
+}
+
+// Keeps what was stored under key, once it cannot be used as it is, in a file beside the
+// database, so that nothing written under key afterwards loses it: "<key>.unreadable-<n>.json"
+// for a text that starts as JSON does, ".txt" for any other. Says where, for the log line.
+std::string KeepAside(const std::string& dbPath, const std::string& key, std::string_view bytes) {
+  std::string folder = fs::path(dbPath).parent_path().string();
+  if (folder.empty()) folder = ".";
+  // The key as a file name: letters, digits, '_', '-' and '.', not first, others as '_'.
+  std::string stem = key.substr(0, 100);
+  for (std::size_t i = 0; i < stem.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(stem[i]);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plain && !(c == '.' && i > 0)) stem[i] = '_';
+  }
+  if (stem.empty()) stem = "_";
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  const bool json = first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '[');
+  std::string path, err;
+  if (Files::KeepAside(folder, stem, json ? ".json" : ".txt", bytes, &path, &err)) return "it is kept in " + path;
+  return "it cannot be kept in a file (" + err + "); it was: " + Fmt::Clip(bytes);
 }
 
 using Map = std::unordered_map<std::string, Prefs::Value>;
@@ -275,6 +332,9 @@ struct State {
   Longs longs;                         // and long strings (a key is in one of the two at most)
   std::unordered_set<std::string> inParts;  // keys whose flushed value is in pieces
   std::unordered_set<std::string> dirty;  // keys changed since the last flush
+  // Keys whose value is still the one read from the database: one of them that is asked for as
+  // the other type, or replaced by a value of it, is kept aside first.
+  std::unordered_set<std::string> asLoaded;
   bool clearAll = false;               // DeleteAll since the last flush
   bool failing = false;                // the last flush with changes failed
   bool simulateFailure = false;        // tests: every flush fails
@@ -289,11 +349,13 @@ struct State {
     db = nullptr;
     path.clear();
     inParts.clear();
+    asLoaded.clear();
   }
   ~State() { CloseDb(); }
   std::array<Stmt*, 9> Statements() { return {&begin, &commit, &set, &put, &del, &putPart, &setPart, &delPart, &delParts}; }
 };
 State& S() {
+  MainThread::Expect("The preferences store");
   static State s;
   return s;
 }
@@ -448,10 +510,19 @@ Opened TryOpen(const std::string& path) {
           continue;
         }
       }
-      if (auto v = DecodeRow(o.db, all.get(), 1))
+      if (auto v = DecodeRow(o.db, all.get(), 1)) {
         o.rows.emplace(std::move(key), std::move(*v));
-      else
-        Log::Warning("prefs: ignoring entry \"" + Fmt::Clip(key) + "\" of an unknown form in " + path);
+        continue;
+      }
+      // Left out of the store, and so replaced by the first write of its key: what can be read
+      // of it is kept first.
+      const std::string bytes = ReadablePart(o.db, all.get());
+      std::string what = "; ";
+      if (ColumnText(all.get(), 1) == kParts && sqlite3_column_type(all.get(), 2) == SQLITE_INTEGER)
+        what += std::to_string(bytes.size()) + " of its " + std::to_string(sqlite3_column_int64(all.get(), 2)) +
+                " bytes are there and ";
+      what += bytes.empty() ? "nothing of it can be read" : KeepAside(path, key, bytes);
+      Log::Warning("prefs: ignoring entry \"" + Fmt::Clip(key) + "\" of an unknown form in " + path + what);
     }
     if (rc != SQLITE_DONE)
       return fail(Classify(rc), "cannot read");
@@ -662,6 +733,11 @@ bool Prefs::Open(const std::string& dbPath) {
       o.longs.emplace(key, std::move(lt->second));
     }
   }
+  s.asLoaded.clear();
+  for (const auto& [key, v] : o.rows)
+    if (!s.dirty.count(key)) s.asLoaded.insert(key);
+  for (const auto& [key, t] : o.longs)
+    if (!s.dirty.count(key)) s.asLoaded.insert(key);
   s.values = std::move(o.rows);
   s.longs = std::move(o.longs);
   s.db = o.db;
@@ -692,25 +768,59 @@ void Prefs::Close() {
   s.failing = false;
 }
 
+namespace {
+// A value from the database that cannot serve as the other type, asked for or given, is kept
+// aside once, with a warning: `stored` is its text, `isText` its type, `how` what happens to it.
+void KeepMismatch(State& s, const std::string& key, std::string_view stored, bool isText, const std::string& how) {
+  if (!s.asLoaded.erase(key)) return;
+  Log::Warning("prefs: entry \"" + Fmt::Clip(key) + "\" in " + s.path + " holds " + (isText ? "a text" : "a number") +
+               ", not " + (isText ? "a number" : "a text") + "; " + KeepAside(s.path, key, stored) + " and " + how);
+}
+}  // namespace
+
 int Prefs::GetInt(const std::string& key, int def) {
-  auto it = S().values.find(key);
-  if (it == S().values.end()) return def;
-  const int* v = std::get_if<int>(&it->second);
-  return v ? *v : def;
+  State& s = S();
+  if (auto lt = s.longs.find(key); lt != s.longs.end()) {
+    KeepMismatch(s, key, lt->second.Text(), true, "it reads as " + std::to_string(def));
+    return def;
+  }
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return def;
+  if (const int* v = std::get_if<int>(&it->second)) return *v;
+  const std::string& text = std::get<std::string>(it->second);
+  if (auto v = ReadsAsInt(text)) return *v;  // a number written as a text is that number
+  KeepMismatch(s, key, text, true, "it reads as " + std::to_string(def));
+  return def;
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& def) {
-  if (auto lt = S().longs.find(key); lt != S().longs.end()) return lt->second.Text();
-  auto it = S().values.find(key);
-  if (it == S().values.end()) return def;
-  const std::string* v = std::get_if<std::string>(&it->second);
-  return v ? *v : def;
+  State& s = S();
+  if (auto lt = s.longs.find(key); lt != s.longs.end()) return lt->second.Text();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return def;
+  if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  KeepMismatch(s, key, std::to_string(std::get<int>(it->second)), false, "it reads as the default");
+  return def;
 }
 
 namespace {
 void Set(const std::string& key, Prefs::Value v) {
   State& s = S();
   const std::string* text = std::get_if<std::string>(&v);
+  if (s.asLoaded.count(key)) {
+    // The value read from the database goes: one that could not be read as the new one's type
+    // is kept first.
+    if (text) {
+      if (auto it = s.values.find(key); it != s.values.end() && std::holds_alternative<int>(it->second))
+        KeepMismatch(s, key, std::to_string(std::get<int>(it->second)), false, "a text replaces it");
+    } else if (auto lt = s.longs.find(key); lt != s.longs.end()) {
+      KeepMismatch(s, key, lt->second.Text(), true, "a number replaces it");
+    } else if (auto it = s.values.find(key); it != s.values.end()) {
+      const std::string* old = std::get_if<std::string>(&it->second);
+      if (old && !ReadsAsInt(*old)) KeepMismatch(s, key, *old, true, "a number replaces it");
+    }
+    s.asLoaded.erase(key);
+  }
   if (text && text->size() > kInlineBytes) {
     auto lt = s.longs.find(key);
     if (lt != s.longs.end()) {
@@ -773,6 +883,7 @@ std::optional<std::size_t> Prefs::StringSize(const std::string& key) {
 bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0 || S().longs.count(key) != 0; }
 
 void Prefs::DeleteKey(const std::string& key) {
+  S().asLoaded.erase(key);
   const bool had = S().values.erase(key) + S().longs.erase(key) > 0;
   if (had) S().dirty.insert(key);
 }
@@ -782,6 +893,7 @@ void Prefs::DeleteAll() {
   s.values.clear();
   s.longs.clear();
   s.dirty.clear();
+  s.asLoaded.clear();
   s.clearAll = true;
 }
 

@@ -22,11 +22,18 @@ class Prefs {
   // "<path>.corrupt-<n>", and replaced by a fresh, empty one. Returns false only when no
   // database can be used at all; the store then keeps working in memory. An open database is
   // closed first, as by Close().
+  // An entry that cannot be read (of no known form, or a long text with pieces missing) is left
+  // out with a warning, after whatever can be read of it is kept beside the database as
+  // "<key>.unreadable-<n>.json" (".txt" for a text that does not start as JSON does), since the
+  // first write of its key replaces it.
   static bool Open(const std::string& dbPath);
   // Closes the database without flushing and empties the store.
   static void Close();
 
-  // Reading a key of the other type gives the default.
+  // Reading a key of the other type gives the default, but a text that is one whole int reads as
+  // that int. A value read from the database that cannot serve as the type asked for, or that a
+  // value of the other type replaces, is first kept beside the database as for an entry that
+  // cannot be read, with a warning (once).
   static int GetInt(const std::string& key, int def = 0);
   static void SetInt(const std::string& key, int value);
   static std::string GetString(const std::string& key, const std::string& def = "");

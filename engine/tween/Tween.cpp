@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -31,6 +32,7 @@ struct TweenNode {
   double position = 0;
   Ease ease = Eases::kDefault;
   bool realTime = false;
+  double heldRealTime = 0;  // real time that passed while a cover held the scenes
   Ref<Object> target;
   bool bound = false;
   std::function<void()> onComplete;
@@ -175,6 +177,8 @@ class TweenSystem : public EngineSystem {
 
   void Tweens() override {
     long frame = Time::frameCount;
+    // Under a cover nothing moves; a real-time tween keeps its time and catches up once back.
+    const bool covered = Engine::Get().covered();
     for (size_t i = 0; i < running_.size(); ++i) {
       auto n = running_[i];  // callbacks may add tweens, so no reference into the list
       if (Ended(*n) || n->nested || n->createdFrame == frame) continue;
@@ -182,7 +186,11 @@ class TweenSystem : public EngineSystem {
         n->killed = true;
         continue;
       }
-      double dt = n->realTime ? Time::unscaledDeltaTime : Time::deltaTime;
+      if (covered) {
+        if (n->realTime) n->heldRealTime += Time::unscaledDeltaTime;
+        continue;
+      }
+      double dt = n->realTime ? Time::unscaledDeltaTime + std::exchange(n->heldRealTime, 0.0) : Time::deltaTime;
       Seek(*n, n->position + dt);
     }
     Prune();

@@ -27,13 +27,19 @@ InitializationStatus::AdapterMap PlannedAdapters(bool ready) {
     out.push_back({kOwnAdapter, {ready ? AdapterState::Ready : AdapterState::NotReady, ready ? "Ready" : "Not ready"}});
     return out;
   }
+  // The plan's check let only well-formed adapters in; anything else reads as nothing here
+  // rather than throwing in the middle of a frame.
+  auto text = [](const nlohmann::json& a, const char* key) {
+    auto it = a.find(key);
+    return it != a.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
   for (const auto& a : *list) {
     if (!a.is_object()) continue;
     AdapterStatus st;
-    std::string name = a.value("name", std::string());
-    int state = a.contains("state") && a["state"].is_number_integer() ? a["state"].get<int>() : 0;
-    st.InitializationState = AdapterState(state);
-    st.Description = a.value("description", std::string());
+    std::string name = text(a, "name");
+    auto state = a.find("state");
+    st.InitializationState = state != a.end() && *state == 1 ? AdapterState::Ready : AdapterState::NotReady;
+    st.Description = text(a, "description");
     if (!ready) st.InitializationState = AdapterState::NotReady;
     out.push_back({name, st});
   }

@@ -70,6 +70,10 @@ SceneObject* Build() {
   root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
   FillRect(*root);
   DontDestroyOnLoad(root);
+  Engine::Get().KeepRunningWhileCovered(root);
+  // Up, the form takes the game's place: the scenes stand still until it is answered.
+  static const bool cover = (Engine::Get().AddCover(Showing), true);
+  (void)cover;
 
   // The backdrop catches every press, so nothing below the form can be reached.
   auto* back = SceneObject::Create("ConsentFormBackdrop", &root->transform());

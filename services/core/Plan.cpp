@@ -1,9 +1,13 @@
 #include "services/core/Plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "engine/core/Log.h"
 
 namespace services {
 
@@ -41,30 +45,228 @@ bool CheckSubject(const std::string& where, const nlohmann::json& subject, std::
   return true;
 }
 
-// The online start-up ("online", subject "init") and the remote configuration ("remote-config",
-// subject "fetch") know one setting besides their outcomes: "delay", seconds of at least 0.
-bool CheckOnlineSections(const nlohmann::json& plan, std::string* error) {
-  static const std::pair<const char*, const char*> kSections[] = {{"online", "init"}, {"remote-config", "fetch"}};
-  for (const auto& [service, subject] : kSections) {
-    auto section = plan.find(service);
-    if (section == plan.end()) continue;
-    for (const auto& [key, value] : section->items()) {
-      const bool known = key == "queue" || key == "default" || key == "delay" || key == subject;
-      if (!known) {
-        if (error) *error = std::string(service) + "." + key + ": not a setting (queue, default, delay or " + subject + ")";
-        return false;
-      }
-    }
-    for (const nlohmann::json* where : {&*section, section->contains(subject) ? &(*section)[subject] : nullptr}) {
-      if (!where || !where->is_object()) continue;
-      auto delay = where->find("delay");
-      if (delay != where->end() && !(delay->is_number() && delay->get<double>() >= 0)) {
-        if (error) *error = std::string(service) + ": \"delay\" takes a number of seconds";
-        return false;
-      }
-    }
+// What a setting's value must be.
+enum class Takes {
+  Seconds,         // a number, 0 or more
+  PositiveSeconds, // a number above 0
+  Number,
+  NumberOrText,    // a number, or a text that reads as one ("nan" and "inf" script one that is not finite)
+  Text,
+  Flag,
+  List,
+  Adapters,        // the second network's adapters
+};
+
+struct SettingRule {
+  const char* key;
+  Takes takes;
+  const char* only = nullptr;  // nullptr: anywhere in the service; "": the service's own; else that subject too
+};
+
+// A service's section: its settings, its subjects (formats and operations), and whether any
+// other subject holding an object is an ad unit's own plan.
+struct ServiceRule {
+  const char* name;
+  std::vector<const char*> subjects;
+  std::vector<SettingRule> settings;
+  bool adUnits;
+};
+
+const std::vector<ServiceRule>& Rules() {
+  static const std::vector<ServiceRule> rules = {
+      {"mediation",
+       {"init", "interstitial", "rewarded", "appopen", "banner", "mrec"},
+       {{"delay", Takes::Seconds},
+        {"revenue", Takes::NumberOrText},
+        {"network", Takes::Text},
+        {"rewardTime", Takes::PositiveSeconds},
+        {"autoClose", Takes::Seconds},
+        {"refresh", Takes::Seconds}},
+       true},
+      {"admob",
+       {"init", "interstitial", "appopen", "banner"},
+       {{"delay", Takes::Seconds},
+        {"adapters", Takes::Adapters, "init"},
+        {"revenue", Takes::Number},
+        {"currency", Takes::Text},
+        {"autoClose", Takes::Seconds}},
+       true},
+      {"consent",
+       {"update", "load", "show"},
+       {{"delay", Takes::Seconds},
+        {"geography", Takes::Text, ""},
+        {"formAvailable", Takes::Flag, ""},
+        {"debugGeography", Takes::Text, ""},
+        {"testDeviceHashedIds", Takes::List, ""}},
+       false},
+      {"online", {"init"}, {{"delay", Takes::Seconds}}, false},
+      {"remote-config", {"fetch"}, {{"delay", Takes::Seconds}}, false},
+  };
+  return rules;
+}
+
+const ServiceRule* FindService(const std::string& name) {
+  for (const ServiceRule& r : Rules())
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+std::string Shown(const nlohmann::json& v) {
+  return Fmt::Clip(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 80);
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return out;
+}
+
+const char* Expected(Takes t) {
+  switch (t) {
+    case Takes::Seconds: return "a number of seconds (0 or more)";
+    case Takes::PositiveSeconds: return "a number of seconds above 0";
+    case Takes::Number: return "a number";
+    case Takes::NumberOrText: return "a number, or a text that reads as one (\"nan\", \"inf\")";
+    case Takes::Text: return "a text";
+    case Takes::Flag: return "true or false";
+    case Takes::List: return "a list";
+    case Takes::Adapters:
+      return "a list of adapters, each an object of \"name\" (a text) and, if given, \"state\" (0 or 1) and "
+             "\"description\" (a text)";
+  }
+  return "?";
+}
+
+bool NumberText(const std::string& s) {
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size();
+}
+
+bool Adapter(const nlohmann::json& a) {
+  if (!a.is_object() || !a.contains("name")) return false;
+  for (const auto& [key, v] : a.items()) {
+    const bool ok = key == "state" ? v.is_number_integer() && (v == 0 || v == 1)
+                    : key == "name" || key == "description" ? v.is_string()
+                                                            : false;
+    if (!ok) return false;
   }
   return true;
+}
+
+bool Fits(Takes t, const nlohmann::json& v) {
+  switch (t) {
+    case Takes::Seconds: return v.is_number() && v.get<double>() >= 0;
+    case Takes::PositiveSeconds: return v.is_number() && v.get<double>() > 0;
+    case Takes::Number: return v.is_number();
+    case Takes::NumberOrText: return v.is_number() || (v.is_string() && NumberText(v.get<std::string>()));
+    case Takes::Text: return v.is_string();
+    case Takes::Flag: return v.is_boolean();
+    case Takes::List: return v.is_array();
+    case Takes::Adapters: return v.is_array() && std::all_of(v.begin(), v.end(), Adapter);
+  }
+  return false;
+}
+
+// Where in a plan a key sits, for messages: "mediation.rewarded.rewardTime".
+std::string Path(const std::string& service, const std::string& subject, const std::string& key) {
+  return service + (subject.empty() ? "" : "." + subject) + "." + key;
+}
+
+using Units = std::vector<std::string>;  // the game's ad units of a service; empty: not known
+
+const SettingRule* FindSetting(const ServiceRule& rule, const std::string& key) {
+  for (const SettingRule& s : rule.settings)
+    if (key == s.key) return &s;
+  return nullptr;
+}
+
+bool IsFormat(const ServiceRule& rule, const std::string& subject) {
+  for (const char* s : rule.subjects)
+    if (subject == s) return true;
+  return false;
+}
+
+// A subject of the service other than its formats and operations: an ad unit of the game, or,
+// while those are not known, any id.
+bool IsAdUnit(const ServiceRule& rule, const std::string& subject, const Units& units) {
+  return rule.adUnits && !IsFormat(rule, subject) && !FindSetting(rule, subject) &&
+         (units.empty() || std::find(units.begin(), units.end(), subject) != units.end());
+}
+
+std::string NotAService(const std::string& name) {
+  std::vector<std::string> names;
+  for (const ServiceRule& r : Rules()) names.push_back(r.name);
+  return "\"" + name + "\" is not a service (" + Listed(names) + ")";
+}
+
+// What a key of the service's own section (subject "") or of a subject may be.
+std::string Unknown(const ServiceRule& rule, const std::string& subject, const std::string& key, const Units& units) {
+  std::vector<std::string> settings{"queue", "default"};
+  for (const SettingRule& s : rule.settings)
+    if (!s.only || subject.empty() || subject == s.only) settings.push_back(s.key);
+  std::string text = Path(rule.name, subject, key) + ": not a setting (" + Listed(settings) + ")";
+  if (!subject.empty()) return text;
+  std::vector<std::string> subjects(rule.subjects.begin(), rule.subjects.end());
+  if (rule.adUnits && units.empty()) {
+    subjects.push_back("an ad unit's id holding an object");
+  } else if (rule.adUnits) {
+    std::string ids;
+    for (const auto& u : units) ids += (ids.empty() ? "" : ", ") + u;
+    subjects.push_back("an ad unit of the game (" + ids + ")");
+  }
+  return text + " nor a subject (" + Listed(subjects) + ")";
+}
+
+// A setting `key` = `value` of the service's own section (subject "") or of one of its subjects.
+std::string CheckSetting(const ServiceRule& rule, const std::string& subject, const std::string& key,
+                         const nlohmann::json& value, const Units& units) {
+  const SettingRule* s = FindSetting(rule, key);
+  if (!s || (s->only && !subject.empty() && subject != s->only)) return Unknown(rule, subject, key, units);
+  if (Fits(s->takes, value)) return {};
+  std::string where = Path(rule.name, subject, key);
+  const nlohmann::json* shown = &value;
+  if (s->takes == Takes::Adapters && value.is_array()) {  // the first adapter that is wrong
+    auto bad = std::find_if_not(value.begin(), value.end(), Adapter);
+    where += "[" + std::to_string(bad - value.begin()) + "]";
+    shown = &*bad;
+  }
+  return std::string(rule.name) + ": \"" + key + "\" takes " + Expected(s->takes) + ", not " + Shown(*shown) + " (" +
+         where + ")";
+}
+
+// A subject's own plan: an object of its outcomes and settings.
+std::string CheckEntry(const ServiceRule& rule, const std::string& subject, const nlohmann::json& entry,
+                       const Units& units) {
+  if (!entry.is_object())
+    return Path(rule.name, "", subject) + ": a subject's plan is an object of its queue, default and settings, not " +
+           Shown(entry);
+  std::string error;
+  if (!CheckSubject(std::string(rule.name) + "." + subject, entry, &error)) return error;
+  for (const auto& [key, value] : entry.items())
+    if (key != "queue" && key != "default")
+      if (std::string e = CheckSetting(rule, subject, key, value, units); !e.empty()) return e;
+  return {};
+}
+
+std::string CheckSection(const std::string& service, const nlohmann::json& section, const Units& units) {
+  const ServiceRule* rule = FindService(service);
+  if (!rule) return NotAService(service);
+  if (!section.is_object()) return service + ": a service's plan is an object";
+  std::string error;
+  if (!CheckSubject(service, section, &error)) return error;
+  for (const auto& [key, value] : section.items()) {
+    if (key == "queue" || key == "default") continue;
+    std::string e;
+    if (FindSetting(*rule, key))
+      e = CheckSetting(*rule, "", key, value, units);
+    else if (IsFormat(*rule, key) || (value.is_object() && IsAdUnit(*rule, key, units)))
+      e = CheckEntry(*rule, key, value, units);
+    else
+      e = Unknown(*rule, "", key, units);
+    if (!e.empty()) return e;
+  }
+  return {};
 }
 
 }  // namespace
@@ -130,18 +332,27 @@ bool Plan::LoadText(const std::string& text, std::string* error) {
     if (error) *error = "not a JSON object";
     return false;
   }
-  for (auto& [service, section] : j.items()) {
-    if (!section.is_object()) {
-      if (error) *error = service + ": a service's plan is an object";
+  for (const auto& [service, section] : j.items()) {
+    if (std::string e = CheckSection(service, section, UnitsOf(service)); !e.empty()) {
+      if (error) *error = e;
       return false;
     }
-    if (!CheckSubject(service, section, error)) return false;
-    for (auto& [subject, entry] : section.items())
-      if (entry.is_object() && !CheckSubject(service + "." + subject, entry, error)) return false;
   }
-  if (!CheckOnlineSections(j, error)) return false;
   data_ = std::move(j);
   return true;
+}
+
+void Plan::SetAdUnits(const std::string& service, std::vector<std::string> units) {
+  if (units.empty())
+    units_.erase(service);
+  else
+    units_[service] = std::move(units);
+}
+
+const std::vector<std::string>& Plan::UnitsOf(const std::string& service) const {
+  static const std::vector<std::string> none;
+  auto it = units_.find(service);
+  return it == units_.end() ? none : it->second;
 }
 
 void Plan::Clear() { data_ = nlohmann::json::object(); }
@@ -233,6 +444,11 @@ std::string Plan::Command(const std::string& target, const std::string& action, 
   const std::string service = target.substr(0, slash);
   const std::string subject = slash == std::string::npos ? "" : target.substr(slash + 1);
   if (service.empty() || (slash != std::string::npos && subject.empty())) return "\"" + target + "\" is not SERVICE or SERVICE/SUBJECT";
+  const ServiceRule* rule = FindService(service);
+  if (!rule) return NotAService(service);
+  const std::vector<std::string>& units = UnitsOf(service);
+  if (!subject.empty() && !IsFormat(*rule, subject) && !IsAdUnit(*rule, subject, units))
+    return Unknown(*rule, "", subject, units);
   if (action == "queue" || action == "default") {
     if (args.empty() || (action == "default" && args.size() != 1)) return action + " needs " + (action == "queue" ? "outcomes" : "one outcome");
     for (const auto& a : args) {
@@ -258,6 +474,7 @@ std::string Plan::Command(const std::string& target, const std::string& action, 
     if (args[0] == "queue" || args[0] == "default") return "outcomes are set with queue and default";
     nlohmann::json value = nlohmann::json::parse(args[1], nullptr, false);
     if (value.is_discarded()) value = args[1];
+    if (std::string e = CheckSetting(*rule, subject, args[0], value, units); !e.empty()) return e;
     (*Subject(service, subject, true))[args[0]] = value;
     return {};
   }

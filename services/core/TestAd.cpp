@@ -92,8 +92,12 @@ void Build() {
              {0.1f, 0.12f, 0.2f, 1}, [] { TestAd::Close(); });
   root->SetActive(false);
   DontDestroyOnLoad(root);
+  Engine::Get().KeepRunningWhileCovered(root);  // its timer counts while the game stands still
   Engine::Get().EndBuild();
   s.root = root;
+  // On screen, the ad takes the game's place: the scenes stand still until it is closed.
+  static const bool cover = (Engine::Get().AddCover([] { return S().visible && S().root; }), true);
+  (void)cover;
 }
 
 // Whole seconds, rounded up. A plan may give any time, even one past what an integer holds:

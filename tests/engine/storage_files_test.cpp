@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -108,6 +111,54 @@ TEST_F(FilesTest, RemoveAndCreateDirectories) {
     EXPECT_FALSE(Files::CreateDirectories(blocked, &err)) << blocked;
     EXPECT_NE(err.find(blocked), std::string::npos) << err;
   }
+}
+
+TEST_F(FilesTest, TheTemporaryFileOfAWriteIsKnownByItsName) {
+  const struct {
+    const char* name;
+    const char* target;
+  } cases[] = {
+      {"consent.json.tmp-Ab12Cd", "consent.json"},
+      {"a.tmp-b.tmp-000000", "a.tmp-b"},
+      {".tmp-Ab12Cd", ""},          // no name before it
+      {"consent.json.tmp-Ab12C", ""},  // five letters
+      {"consent.json.tmp-Ab12Cde", ""},
+      {"consent.json.tmp-Ab_2Cd", ""},
+      {"consent.json", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Files::TempFileTarget(c.name), c.target) << c.name;
+}
+
+// Temporary files left by killed writers are removed; one a writer holds locked (it is being
+// written, by another game sharing the folder say), or of a name the caller does not claim, stays.
+TEST_F(FilesTest, LeftoversOfKilledWritesAreRemovedAndWritesUnderWayStay) {
+  auto make = [&](const std::string& name) { ASSERT_TRUE(Files::WriteAtomic(dir / name, "partial")); };
+  for (const char* name : {"sounds.cache.tmp-Ab12Cd", "sounds.cache.tmp-Zz99Yy", "sounds.cache.tmp-LiVe00",
+                           "other.tmp-Ab12Cd", "sounds.cache.tmp-toolong", "sounds.cache"})
+    make(name);
+  ASSERT_TRUE(Files::CreateDirectories(dir / "sounds.cache.tmp-F0lder"));
+  fs::create_symlink(dir / "sounds.cache", dir / "sounds.cache.tmp-L1nked");
+  // A writer at work holds its file locked.
+  const int writer = ::open((dir / "sounds.cache.tmp-LiVe00").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  auto left = Files::RemoveLeftovers(dir.path(), [](const std::string& n) { return n == "sounds.cache"; });
+  std::set<std::string> removed;
+  for (const auto& l : left) {
+    EXPECT_TRUE(l.removed) << l.name << ": " << l.error;
+    removed.insert(l.name);
+  }
+  EXPECT_EQ(removed, (std::set<std::string>{"sounds.cache.tmp-Ab12Cd", "sounds.cache.tmp-Zz99Yy"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"sounds.cache.tmp-LiVe00", "other.tmp-Ab12Cd", "sounds.cache.tmp-toolong",
+                                            "sounds.cache", "sounds.cache.tmp-F0lder", "sounds.cache.tmp-L1nked"}));
+  // Once the writer is gone, its file is a leftover too.
+  ::close(writer);
+  left = Files::RemoveLeftovers(dir.path(), [](const std::string& n) { return n == "sounds.cache"; });
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "sounds.cache.tmp-LiVe00");
+  EXPECT_FALSE(fs::exists(dir / "sounds.cache.tmp-LiVe00"));
+  EXPECT_TRUE(Files::RemoveLeftovers(dir / "missing", [](const std::string&) { return true; }).empty());
 }
 
 // Sets or clears environment variables for one test and puts them back afterwards.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,46 @@ TEST(JsonParseTest, BadTextGivesNulloptAndAMessage) {
   // Bytes after the end of a view are not read.
   const std::string whole = "[1]]";
   EXPECT_TRUE(JsonParse(std::string_view(whole).substr(0, 3), nullptr).has_value());
+}
+
+// A capped parse builds what lies within the limit as the full parse does, and puts one marker
+// in place of each value that lies deeper, however deep it goes.
+TEST(JsonParseTest, ACappedParseLeavesOutOnlyWhatLiesTooDeep) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string text;
+    std::string expected;  // the text of the capped tree, with the marker written as "#"
+  } cases[] = {
+      {R"({"a":[1,{"b":"c"}],"d":null,"e":1.5,"f":-3,"g":true})", R"({"a":[1,{"b":"c"}],"d":null,"e":1.5,"f":-3,"g":true})"},
+      {R"({"a":[1,{"b":[2]}],"c":[[[3]]]})", R"({"a":[1,{"b":"#"}],"c":[["#"]]})"},
+      {R"({"a":{"b":{"c":{}}},"d":1,"d":2})", R"({"a":{"b":{"c":"#"}},"d":2})"},
+      {"[" + deep + ",7]", R"([[["#"]],7])"},
+      {"7", "7"},
+  };
+  // Markers as text, so a tree reads as one line.
+  auto show = [](Json j) {
+    std::vector<Json*> todo{&j};
+    while (!todo.empty()) {
+      Json* v = todo.back();
+      todo.pop_back();
+      if (v->is_binary()) *v = "#";
+      else if (v->is_structured())
+        for (Json& child : *v) todo.push_back(&child);
+    }
+    return JsonDump(j);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::string error;
+    auto capped = JsonParseCapped(c.text, &error, 3);
+    ASSERT_TRUE(capped) << error;
+    EXPECT_EQ(show(*capped), c.expected);
+    EXPECT_EQ(JsonHasTooDeep(*capped), c.expected.find('#') != std::string::npos);
+  }
+  std::string error;
+  EXPECT_FALSE(JsonParseCapped("{\"a\":[" + deep, &error, 3));
+  EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+  EXPECT_FALSE(JsonHasTooDeep(*JsonParse(R"({"a":[1]})", nullptr)));
 }
 
 class JsonGetTest : public ::testing::Test {

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "storage_temp_dir.h"
@@ -348,7 +350,7 @@ TEST_F(PrefsTest, ReadingTheOtherTypeGivesTheDefault) {
       Reopen();
     }
     EXPECT_EQ(Prefs::GetString("n", "def"), "def");
-    EXPECT_EQ(Prefs::GetInt("s", -1), -1);
+    EXPECT_EQ(Prefs::GetInt("s", -1), 12);  // a text that is one whole number is that number
     EXPECT_EQ(Prefs::GetInt("n", -1), 5);
     EXPECT_EQ(Prefs::GetString("s", "def"), "12");
     EXPECT_EQ(Prefs::GetInt("missing", 42), 42);
@@ -489,6 +491,128 @@ TEST_F(PrefsTest, EntriesOfUnknownFormAreSkippedWithAWarning) {
     EXPECT_TRUE(log.Contains(std::string("\"") + key + "\"")) << key;
   }
   EXPECT_FALSE(Files::Exists(db + ".corrupt-1")) << "a readable database is kept";
+}
+
+// What can be read of an entry the store cannot take is kept beside it, before the first write
+// of its key replaces it in the database.
+TEST_F(PrefsTest, AnEntryThatCannotBeReadIsKeptBesideTheStore) {
+  // A document of 20,000 bytes in five pieces of 4,000, the middle one gone.
+  std::string doc = "{\"animals\":[";
+  while (doc.size() < 20000 - 2) doc += 'a';
+  doc += "]}";
+  std::string sql =
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+      "CREATE TABLE prefs_parts (key TEXT NOT NULL, n INTEGER NOT NULL, part BLOB NOT NULL, PRIMARY KEY (key, n));"
+      "INSERT INTO prefs VALUES ('ANIMAL_JSON', 'parts', 20000), ('odd', 'float', 1.5), ('mixed', 'int', 'text'),"
+      " ('wide', 'int', 8589934592), ('../up/x', 'blob', x'00ff'), ('Coin', 'int', '5000'), ('Egg1_cost', 'int', '-7');";
+  for (int i : {0, 1, 3, 4})
+    sql += "INSERT INTO prefs_parts VALUES ('ANIMAL_JSON', " + std::to_string(i + 1) + ", '" + doc.substr(size_t(i) * 4000, 4000) + "');";
+  MakeDatabase(db, sql.c_str());
+  const std::string readable = doc.substr(0, 8000) + doc.substr(12000);
+  struct Kept {
+    const char* key;
+    const char* file;
+    std::string bytes;
+  } kept[] = {
+      {"ANIMAL_JSON", "ANIMAL_JSON.unreadable-1.json", readable},
+      {"odd", "odd.unreadable-1.txt", "1.5"},
+      {"mixed", "mixed.unreadable-1.txt", "text"},
+      {"wide", "wide.unreadable-1.txt", "8589934592"},
+      {"../up/x", "_._up_x.unreadable-1.txt", std::string("\0\xff", 2)},
+  };
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "a second start that saved nothing" : "the first start");
+    LogCapture log;
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(db));
+    for (const Kept& k : kept) {
+      SCOPED_TRACE(k.key);
+      EXPECT_FALSE(Prefs::HasKey(k.key));
+      std::string bytes;
+      ASSERT_TRUE(Files::ReadAll(dir / k.file, bytes));
+      EXPECT_EQ(bytes, k.bytes);
+      EXPECT_TRUE(log.Contains(std::string("prefs: ignoring entry \"") + k.key + "\" of an unknown form in " + db +
+                               "; " + (k.key == std::string("ANIMAL_JSON") ? "16000 of its 20000 bytes are there and " : "") +
+                               "it is kept in " + dir / k.file));
+    }
+    // Kept once, however often the game starts on it.
+    EXPECT_FALSE(Files::Exists(dir / "ANIMAL_JSON.unreadable-2.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up"));
+    // An int written as a text is read as that int.
+    EXPECT_EQ(Prefs::GetInt("Coin"), 5000);
+    EXPECT_EQ(Prefs::GetInt("Egg1_cost"), -7);
+  }
+  Prefs::SetString("ANIMAL_JSON", std::string(17000, 'n'));
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetString("ANIMAL_JSON"), std::string(17000, 'n'));
+  std::string bytes;
+  ASSERT_TRUE(Files::ReadAll(dir / "ANIMAL_JSON.unreadable-1.json", bytes));
+  EXPECT_EQ(bytes, readable);
+}
+
+// A value of the other type than the one asked for is never silently lost: a text that is one
+// whole int is that int, anything else is kept beside the store (once) before it can be replaced.
+TEST_F(PrefsTest, AStoredValueOfTheOtherTypeIsKeptBeforeItIsReplaced) {
+  MakeDatabase(db,
+               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+               "INSERT INTO prefs VALUES ('Coin', 'string', '5000'), ('neg', 'string', '-12'), ('spaced', 'string', ' 5'),"
+               " ('word', 'string', 'lots'), ('huge', 'string', '99999999999'), ('num', 'int', 7),"
+               " ('written', 'string', 'a text'), ('unread', 'int', 9);");
+  struct Case {
+    const char* key;
+    bool asInt;
+    int readsAs;           // when read as an int
+    const char* keptText;  // nullptr: nothing kept
+  } cases[] = {
+      {"Coin", true, 5000, nullptr}, {"neg", true, -12, nullptr},   {"spaced", true, -1, " 5"},
+      {"word", true, -1, "lots"},    {"huge", true, -1, "99999999999"}, {"num", false, 0, "7"},
+  };
+  ASSERT_TRUE(Prefs::Open(db));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string file = dir / (std::string(c.key) + ".unreadable-1.txt");
+    LogCapture log;
+    for (int again = 0; again < 2; ++again) {
+      if (c.asInt)
+        EXPECT_EQ(Prefs::GetInt(c.key, -1), c.readsAs);
+      else
+        EXPECT_EQ(Prefs::GetString(c.key, "def"), "def");
+    }
+    std::string bytes;
+    EXPECT_EQ(Files::ReadAll(file, bytes), c.keptText != nullptr);
+    if (!c.keptText) continue;
+    EXPECT_EQ(bytes, c.keptText);
+    EXPECT_EQ(log.Count(file), 1) << "warned once";
+    EXPECT_TRUE(log.Contains(std::string("prefs: entry \"") + c.key + "\" in " + db + " holds " +
+                             (c.asInt ? "a text, not a number" : "a number, not a text") + "; it is kept in " + file));
+    EXPECT_EQ(log.lines().at(0).level, LogLevel::Warning);
+  }
+  // Written over without being read first: kept all the same.
+  LogCapture log;
+  Prefs::SetInt("written", 100);
+  Prefs::SetString("unread", "now a text");
+  EXPECT_TRUE(log.Contains("prefs: entry \"written\" in " + db + " holds a text, not a number; it is kept in " +
+                           dir / "written.unreadable-1.txt" + " and a number replaces it"));
+  EXPECT_TRUE(log.Contains("prefs: entry \"unread\" in " + db + " holds a number, not a text; it is kept in " +
+                           dir / "unread.unreadable-1.txt" + " and a text replaces it"));
+  // A number read from a text is replaced by the number it is, with nothing to keep.
+  Prefs::SetInt("Coin", Prefs::GetInt("Coin") + 100);
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), 5100);
+  EXPECT_EQ(Prefs::GetInt("written"), 100);
+  EXPECT_EQ(Prefs::GetString("unread"), "now a text");
+  EXPECT_FALSE(Files::Exists(dir / "Coin.unreadable-1.txt"));
+  std::string bytes;
+  ASSERT_TRUE(Files::ReadAll(dir / "written.unreadable-1.txt", bytes));
+  EXPECT_EQ(bytes, "a text");
+  // Values the game wrote itself in this run change type freely, as before.
+  LogCapture quiet;
+  Prefs::SetInt("fresh", 1);
+  Prefs::SetString("fresh", "x");
+  EXPECT_EQ(Prefs::GetInt("fresh", -1), -1);
+  EXPECT_TRUE(quiet.lines().empty());
 }
 
 // A long text as the animal document grows: records appended at its end, one changed inside.
@@ -697,6 +821,21 @@ TEST_F(PrefsTest, AKilledProcessLosesNothingThatWasFlushed) {
     EXPECT_FALSE(Files::Exists(copy + ".corrupt-1"));
     Prefs::Close();
   }
+}
+
+// The store belongs to the main thread: a debug build stops at a use from any other.
+TEST(PrefsThreadTest, AUseOffTheMainThreadStopsADebugBuild) {
+  EXPECT_TRUE(MainThread::IsCurrent());
+  bool current = true;
+  std::thread([&current] { current = MainThread::IsCurrent(); }).join();
+  EXPECT_FALSE(current);
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is made in debug builds";
+#else
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(std::thread([] { Prefs::GetInt("Coin"); }).join(),
+               "The preferences store belongs to the main thread and was used on another one");
+#endif
 }
 
 }  // namespace

@@ -153,6 +153,36 @@ TEST_F(AdBanners, TheMediumRectanglePanelKeepsTheBannerHiddenAndRespectsItsSwitc
   }
 }
 
+// Before the player has answered the consent form, no banner and no medium rectangle goes on the
+// screen or pays an impression; once it is answered, what was asked for shows, and what was
+// hidden meanwhile stays hidden.
+TEST_F(AdBanners, NothingShowsOverTheUnansweredConsentFormAndWhatWaitedShowsOnceItIsAnswered) {
+  const size_t before = analytics::calls().size();
+  Ads_Manager& m = Start(R"({"consent": {"geography": "EEA"}})");
+  SceneObject* form = Engine::Get().FindByName("ConsentForm", false);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(m.isBannerShowing);
+  EXPECT_TRUE(m.isMRecShowing);
+  m.ShowSmallBanner();
+  m.ShowSmallBanner2();
+  m.ShowMediumBanner();
+  m.HideSmallBanner2();
+  Seconds(1);
+  for (const char* strip : {"MaxBanner", "MaxBanner2", "MaxMRec"}) EXPECT_FALSE(BannerStrip::IsShown(strip)) << strip;
+  EXPECT_FALSE(log.Contains("Show Banner"));
+  EXPECT_FALSE(log.Contains("Show MRec AppLovin"));
+  EXPECT_EQ(analytics::calls().size(), before) << "no impression";
+
+  ASSERT_TRUE(UI::FindButton("ConsentFormConsentButton")->Press());
+  Seconds(2);  // the flow ends with the form's next load
+  EXPECT_TRUE(BannerStrip::IsShown("MaxBanner"));
+  EXPECT_FALSE(BannerStrip::IsShown("MaxBanner2")) << "hidden while it waited";
+  EXPECT_TRUE(BannerStrip::IsShown("MaxMRec"));
+  const std::vector<std::string> paid(analytics::calls().begin() + long(before), analytics::calls().end());
+  EXPECT_EQ(CountOf(paid, "\"ad_format\":\"BANNER\""), 1);
+  EXPECT_EQ(CountOf(paid, "\"ad_format\":\"MREC\""), 1);
+}
+
 TEST_F(AdBanners, TheShowPlacementShowsTheMediumRectangleWhereItStandsAndHidesItAfter) {
   Start();
   auto* panel = SceneObject::Create("Panel");

@@ -11,6 +11,7 @@
 #include "Scripts/ReferenceManager.h"
 #include "Scripts/VoiceRecorderManager.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
@@ -108,8 +109,7 @@ TEST_F(AdBreak, ABreakClosedEarlyClosesOnceAndAsksForOneInterstitial) {
   EXPECT_EQ(Time::timeScale, 1);
 }
 
-// A break never cuts into a purchase, the shuffle, a recording or a full-screen ad: it comes
-// once that is over.
+// A break never cuts into a purchase, the shuffle or a recording: it comes once that is over.
 TEST_F(AdBreak, ABreakDueWhileThePlayerIsBusyComesAfterIt) {
   struct Case {
     const char* name;
@@ -127,8 +127,6 @@ TEST_F(AdBreak, ABreakDueWhileThePlayerIsBusyComesAfterIt) {
          recorder.StopRecording();
          Shop().OnClickVoiceRecorderPanelClose();
        }},
-      {"full-screen ad", [] { services::TestAd::Show({"Mediation", "Interstitial", "unit"}, {}); },
-       [] { services::TestAd::Close(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +143,74 @@ TEST_F(AdBreak, ABreakDueWhileThePlayerIsBusyComesAfterIt) {
     services::TestAd::Close();  // the interstitial after the break
     Frames(3);
   }
+}
+
+// Under a full-screen ad the game stands still, and the count with it: it goes on from where it
+// stood once the ad is closed.
+TEST_F(AdBreak, UnderAFullScreenAdTheCountStandsStill) {
+  Seconds(4);
+  EXPECT_EQ(Label(), "6");
+  services::TestAd::Show({"Mediation", "Interstitial", "unit"}, {});
+  Seconds(12);
+  EXPECT_FALSE(PanelUp());
+  EXPECT_EQ(Label(), "6");
+  services::TestAd::Close();
+  const double back = Time::realtimeSinceStartup;
+  UntilBreak();
+  EXPECT_NEAR(Time::realtimeSinceStartup - back, 6, 0.05);
+}
+
+// A 20 s interval, and interstitials that stay up 10 s before they close by themselves: every
+// cycle has 20 s of play between breaks, and nothing of the game moves under an ad.
+class AdBreakLongAds : public AdBreak {
+ protected:
+  float Interval() const override { return 20; }
+  void BeforeLoad() override {
+    AdsWorld::Plan(R"({"mediation": {"interstitial": {"autoClose": 10}}})");
+    // A free cat, which drops a coin every 5 s of game time.
+    Prefs::SetString("ANIMAL_JSON", R"({"animals":[{"id":0,"prefabIndex":0,"position":{"x":0.0,"y":3.0,"z":0.0},)"
+                                    R"("isPicked":false,"voicePath":"","uniqueID":""}],"coins":[]})");
+    AdBreak::BeforeLoad();
+  }
+  static bool AdUp() {
+    SceneObject* o = Named("TestAd");
+    return o != nullptr;
+  }
+  static int Coins() {
+    int n = 0;
+    for (auto& o : Engine::Get().objects()) n += o->name == "Coin" && !o->destroying();
+    return n;
+  }
+};
+
+TEST_F(AdBreakLongAds, EveryCycleHas20SecondsOfPlayBetweenBreaks) {
+  Transform& player = FindWithTag("Player")->transform();
+  double playFrom = Time::realtimeSinceStartup;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    UntilBreak(40);
+    ASSERT_TRUE(PanelUp());
+    EXPECT_NEAR(Time::realtimeSinceStartup - playFrom, 20, 0.05) << "play between breaks";
+    while (!AdUp() && Time::realtimeSinceStartup - playFrom < 25) Frame();
+    ASSERT_TRUE(AdUp());
+    EXPECT_EQ(Label(), "20");
+    // The player pushes the joystick under the ad: neither the character nor anything else moves.
+    UI::FindJoystick()->SetInput({1, 0});
+    Frames(2);
+    const double shown = Time::realtimeSinceStartup, time = Time::time;
+    const Vector3 at = player.position();
+    const int coins = Coins();
+    while (AdUp() && Time::realtimeSinceStartup - shown < 15) Frame();
+    EXPECT_NEAR(Time::realtimeSinceStartup - shown, 10, 0.1) << "the ad closed by itself";
+    EXPECT_EQ(Time::time, time) << "no game time passed under the ad";
+    EXPECT_EQ(player.position(), at);
+    EXPECT_EQ(Coins(), coins) << "no coin dropped under the ad";
+    EXPECT_EQ(Label(), "20");
+    UI::FindJoystick()->SetInput({0, 0});
+    playFrom = Time::realtimeSinceStartup;
+  }
+  EXPECT_EQ(log.Count("Inters AppLovin Will Display"), 3);
+  EXPECT_GE(Coins(), 4) << "the cat dropped its coins in the play between";
 }
 
 // An interval the break cannot hold (the remote key missing gives 0; under 10 s a break would

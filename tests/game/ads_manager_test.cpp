@@ -237,6 +237,39 @@ TEST_F(AdsManagerTest, ARewardPaysOnceAndOnlyToALiveReceiver) {
   EXPECT_TRUE(log.Contains("Rewarded ad reward not paid: the screen that asked for it is gone"));
 }
 
+// Under a rewarded ad the game stands still, and the ad's reward, click and close still reach it,
+// in that order; the game goes on once the ad is closed.
+struct UpdateCounter : Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+TEST_F(AdsManagerTest, UnderARewardedAdTheGameStandsStillAndTheAdsEventsComeInOrder) {
+  TimedLog log;
+  Ads_Manager* ads = Build();
+  auto* game = SceneObject::Create("Game")->AddComponent<UpdateCounter>();
+  Seconds(2.1);
+  int paid = 0;
+  ads->ShowRewardedVideo(Ads_Manager::RewardUserDelegate(game, [&paid] { ++paid; }));
+  Frame();
+  const int updates = game->updates;
+  const double time = Time::time;
+  Seconds(5.1);
+  EXPECT_EQ(paid, 1) << "paid while the ad is up";
+  services::TestAd::Click();
+  Seconds(1);
+  services::TestAd::Close();
+  EXPECT_EQ(game->updates, updates);
+  EXPECT_EQ(Time::time, time);
+  Frame();
+  EXPECT_EQ(game->updates, updates + 1);
+  std::vector<std::string> events;
+  for (auto& l : log.lines)
+    if (l.text.rfind("Rewarded ad ", 0) == 0) events.push_back(l.text);
+  EXPECT_EQ(events, (std::vector<std::string>{"Rewarded ad loaded", "Rewarded ad received reward",
+                                              "Rewarded ad clicked", "Rewarded ad dismissed"}));
+}
+
 TEST_F(AdsManagerTest, ClosingAnInterstitialRestoresTimeAndSoundAndLoadsTheNext) {
   Ads_Manager* ads = Build();
   Seconds(2.1);

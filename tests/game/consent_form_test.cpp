@@ -134,3 +134,26 @@ TEST_F(ConsentFormTest, TheFlowSurvivesItsComponentGoingAway) {
   Seconds(3);  // the answers arrive for a component that is gone
   EXPECT_FALSE(FormUp());
 }
+
+namespace {
+struct UpdateCounter : Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+}  // namespace
+
+// The form takes the game's place while it is up: the game stands still until it is answered.
+TEST_F(ConsentFormTest, TheGameStandsStillWhileTheFormIsUp) {
+  Plan(R"({"geography":"EEA"})");
+  Start();
+  ASSERT_TRUE(FormUp());
+  auto* game = SceneObject::Create("Game")->AddComponent<UpdateCounter>();
+  const double time = Time::time;
+  Seconds(5);
+  EXPECT_EQ(game->updates, 0);
+  EXPECT_EQ(Time::time, time);
+  Press("ConsentFormConsentButton");
+  Seconds(1);
+  EXPECT_EQ(game->updates, 60);
+  EXPECT_NEAR(Time::time - time, 1, 1e-3);
+}

@@ -161,10 +161,8 @@ TEST(AnimalDocument, TextThatIsNoDocumentIsRefusedAndLeavesTheDocumentAlone) {
       {"{}", "no \"animals\" list"},
       {R"({"coins":[]})", "no \"animals\" list"},
       {R"({"animals":{}})", "no \"animals\" list"},
-      {R"({"animals":[{"position":{"x":[1]}}]})", "nests deeper than 4 levels"},
       {R"({"animals":[{"voicePath":"[[[[[[[[{{{{{{"}]})", ""},  // brackets in a string do not count
       {R"({"animals":[{"voicePath":"\"[[[[[[[[{{{{{{"}]})", ""},
-      {DeeplyNested(100000), "nests deeper than 4 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
@@ -208,12 +206,66 @@ TEST(AnimalDocument, EachRecordIsReadOnItsOwn) {
       {R"({"animals":[{"position":{"x":"1","y":2}}]})",
        {{Rec(0, 0, {0, 2, 0})}, std::nullopt},
        {"animals[0].position.x has the wrong form and takes its default"}},
+      // Nested deeper than a record holds: of the wrong form where it stands.
+      {R"({"animals":[{"position":{"x":[1],"y":2}}]})",
+       {{Rec(0, 0, {0, 2, 0})}, std::nullopt},
+       {"animals[0].position.x has the wrong form and takes its default"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     AnimalSaveData d;
     std::vector<std::string> dropped;
     ASSERT_TRUE(ReadAnimalDocument(c.text, d, nullptr, &dropped));
+    EXPECT_EQ(d, c.expected);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+}
+
+// Depth counts per record: what one record nests too deep costs that record's member, never the
+// other records, however deep it goes.
+TEST(AnimalDocument, ARecordNestedTooDeepLosesOnlyWhatIsTooDeep) {
+  const std::string cat = R"({"id":0,"prefabIndex":0,"position":{"x":1,"y":2,"z":0}})";
+  const std::string second = R"({"id":1,"prefabIndex":0,"position":{"x":1,"y":2,"z":0}})";
+  std::string deepObject;
+  for (int i = 0; i < 100000; ++i) deepObject += R"({"a":)";
+  deepObject += "1" + std::string(100000, '}');
+  struct Case {
+    std::string what;
+    std::string text;
+    AnimalSaveData expected;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {"a record with tags in its meta",
+       R"({"animals":[)" + cat + R"(,{"id":1,"prefabIndex":3,"meta":{"tags":["x"]},"position":{"x":4,"y":0,"z":0}}]})",
+       {{Rec(0, 0, {1, 2, 0}), Rec(1, 3, {4, 0, 0})}, std::nullopt},
+       {"animals[1].meta nests too deep and is left out"}},
+      {"a position that is a list",
+       R"({"animals":[{"id":0,"prefabIndex":2,"position":[{"x":1,"y":2,"z":0}]},)" + second + "]}",
+       {{Rec(0, 2, {0, 0, 0}), Rec(1, 0, {1, 2, 0})}, std::nullopt},
+       {"animals[0].position is not an object and takes its default"}},
+      {"a coin with a deep member of its position",
+       R"({"animals":[)" + cat + R"(],"coins":[{"coinId":5,"position":{"x":1,"y":1,"z":0,"w":{"a":1}},"collected":true}]})",
+       {{Rec(0, 0, {1, 2, 0})}, std::vector<CoinPopupData>{Coin(5, {1, 1, 0}, true)}},
+       {"coins[0].position.w nests too deep and is left out"}},
+      {"a deep member of the document itself",
+       R"({"animals":[)" + cat + R"(],"extra":{"a":{"b":{"c":[]}}}})",
+       {{Rec(0, 0, {1, 2, 0})}, std::nullopt},
+       {"\"extra\" nests too deep and is left out"}},
+      {"a record 100,000 levels deep",
+       R"({"animals":[)" + std::string(100000, '[') + std::string(100000, ']') + "," + second + "]}",
+       {{Rec(0, 0, {1, 2, 0})}, std::nullopt},
+       {"animals[0] is not an object and is left out"}},
+      {"a member 100,000 levels deep",
+       R"({"animals":[)" + cat.substr(0, cat.size() - 1) + R"(,"deep":)" + deepObject + "}]}",
+       {{Rec(0, 0, {1, 2, 0})}, std::nullopt},
+       {"animals[0].deep nests too deep and is left out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnimalSaveData d;
+    std::vector<std::string> dropped;
+    std::string why;
+    ASSERT_TRUE(ReadAnimalDocument(c.text, d, &why, &dropped)) << why;
     EXPECT_EQ(d, c.expected);
     EXPECT_EQ(dropped, c.dropped);
   }
@@ -684,6 +736,25 @@ TEST_F(RosterScene, AnUnreadableDocumentIsKeptInAFileAndTheGameStartsEmpty) {
   }
 }
 
+// A document stored as a number (by hand, say) is kept by the store as it is read, once, and the
+// game starts with no animals.
+TEST_F(RosterScene, ADocumentThatIsNoTextIsKeptAsideOnce) {
+  LogCapture log;
+  RestartWithDatabase("INSERT OR REPLACE INTO prefs VALUES ('ANIMAL_JSON', 'int', 7);");
+  Frames(1);
+  const std::string file = DataPath() + "/ANIMAL_JSON.unreadable-1.txt";
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, "7");
+  EXPECT_EQ(log.Count(file), 1);
+  EXPECT_FALSE(log.Contains("The saved animals cannot be read"));
+  EXPECT_FALSE(Files::Exists(DataPath() + "/ANIMAL_JSON.unreadable-1.json"));
+  EXPECT_TRUE(Roster()->spawnedAnimals.empty());
+  Roster()->SpawnAnimal(0);
+  EXPECT_EQ(StoredDocument().animals.size(), 1u);
+  EXPECT_EQ(log.Count(file), 1);
+}
+
 TEST_F(RosterScene, AnUnreadableDocumentIsKeptOnceHoweverOftenTheGameStartsOnIt) {
   for (int i = 0; i < 3; ++i) {
     LogCapture log;
@@ -695,6 +766,36 @@ TEST_F(RosterScene, AnUnreadableDocumentIsKeptOnceHoweverOftenTheGameStartsOnIt)
     EXPECT_TRUE(log.Contains(DataPath() + "/ANIMAL_JSON.unreadable-1.json"));
   }
   EXPECT_FALSE(Files::Exists(DataPath() + "/ANIMAL_JSON.unreadable-2.json"));
+}
+
+// Six animals, one with tags in a meta member and one whose position is a list: both nest
+// deeper than a record holds, and once hid every animal.
+TEST_F(RosterScene, ARecordNestedTooDeepHidesNoAnimal) {
+  std::string text = Doc({Rec(0, 0, {3, 0, 0}), Rec(1, 1, {-3, 0, 0}), Rec(2, 2, {0, 3, 0}), Rec(3, 3, {0, -3, 0}),
+                          Rec(4, 4, {-2, -2, 0}), Rec(5, 5, {2, 2, 0})});
+  text.replace(text.find(R"({"id":2,)"), 8, R"({"id":2,"meta":{"tags":["x"]},)");
+  const std::string list = R"("position":{"x":-2.0,"y":-2.0,"z":0.0})";
+  text.replace(text.find(list), list.size(), R"("position":[{"x":-2.0,"y":-2.0,"z":0.0}])");
+  LogCapture log;
+  StartWith(text);
+  EXPECT_TRUE(log.Contains("Saved animals: animals[2].meta nests too deep and is left out"));
+  EXPECT_TRUE(log.Contains("Saved animals: animals[4].position is not an object and takes its default"));
+  ASSERT_EQ(Roster()->spawnedAnimals.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_NE(Animal(i), nullptr) << i;
+  EXPECT_EQ(Animal(2)->transform().position(), (Vector3{0, 3, 0}));
+  EXPECT_EQ(Animal(4)->transform().position(), (Vector3{0, 0, 0}));
+  const std::string file = DataPath() + "/ANIMAL_JSON.unreadable-1.json";
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, text);
+  // Played on and saved: the next start has all six, from the writer's own text.
+  Roster()->SpawnAnimal(0);
+  Restart();
+  LogCapture again;
+  Frames(1);
+  EXPECT_EQ(Roster()->spawnedAnimals.size(), 7u);
+  EXPECT_EQ(StoredDocument().animals.size(), 7u);
+  EXPECT_FALSE(again.Contains("Saved animals"));
 }
 
 TEST_F(RosterScene, ARecordWithAnUnknownTemplateIsKeptAndItsPlaceLeftEmpty) {

@@ -1,5 +1,6 @@
 // The shop in the real gameplay scene: stored prices and their labels, purchases with coins and
 // for a reward, the short balance, the zones with their fill bar, and the guards around them.
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Offscreen.h"
+#include "engine/storage/Files.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -597,6 +599,109 @@ TEST_F(ShopScene, AShuffleThatCannotRunTakesNoCoins) {
 
     selector.sprites = sprites;
     selector.targetImage = image;
+  }
+}
+
+// --- stored prices and counts that play never wrote ------------------------------------------
+
+// One value of the store set by hand between two runs.
+std::string StoreInt(const std::string& key, long long value) {
+  return "INSERT OR REPLACE INTO prefs VALUES ('" + key + "', 'int', " + std::to_string(value) + ");";
+}
+
+TEST_F(ShopScene, AStoredPriceOutsideItsRangeIsTheStartingPrice) {
+  struct Case {
+    const char* what;
+    long long stored;
+    int reads;  // the price the egg sells for
+  } cases[] = {
+      {"near the top of an int", INT_MAX - 100, 200},
+      {"below zero", -100000, 200},
+      {"just past the highest", 1'000'000'001, 200},
+      {"zero", 0, 0},
+      {"a raised price", 1200, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    RestartWithDatabase(StoreInt("Egg1_cost", c.stored) + StoreInt("Coin", INT_MAX));
+    Frames(1);
+    const bool warned = c.reads != c.stored;
+    EXPECT_EQ(log.Contains("The stored price Egg1_cost " + std::to_string(c.stored) +
+                           " is not between 0 and 1000000000; the starting price 200 is used"),
+              warned);
+    Shop().OpenShopPanel(0);
+    EXPECT_EQ(TextOf("EggCost1Text"), std::to_string(c.reads));
+    ASSERT_TRUE(Press("BuyEgg1Button"));
+    EXPECT_TRUE(log.Contains("Egg1 Purchased!"));
+    EXPECT_EQ(GlobleData::Coin(), INT_MAX - c.reads);  // paid, never paid out
+    EXPECT_EQ(FlushedInt("Egg1_cost"), c.reads + 250);
+    EXPECT_EQ(FlushedInt("Coin"), INT_MAX - c.reads);
+    Seconds(5);  // the reveal, and the animal with it
+  }
+  // A price at the highest is taken and its raise stops there.
+  RestartWithDatabase(StoreInt("Egg1_cost", 1'000'000'000) + StoreInt("Coin", INT_MAX));
+  Frames(1);
+  Shop().OpenShopPanel(0);
+  ASSERT_TRUE(Press("BuyEgg1Button"));
+  EXPECT_EQ(FlushedInt("Egg1_cost"), 1'000'000'000);
+  EXPECT_EQ(FlushedInt("Coin"), INT_MAX - 1'000'000'000);
+}
+
+TEST_F(ShopScene, ACampPriceThatIsNoNumberIsKeptAsideAndReadsAsTheStartingPrice) {
+  LogCapture log;
+  RestartWithDatabase("INSERT OR REPLACE INTO prefs VALUES ('Shop4_cost', 'string', 'cheap');" +
+                      StoreInt("Shop4_unlock", 1) + StoreInt("Coin", 2100));
+  Frames(1);
+  const std::string file = DataPath() + "/Shop4_cost.unreadable-1.txt";
+  EXPECT_TRUE(log.Contains("prefs: entry \"Shop4_cost\" in " + PrefsPath() + " holds a text, not a number; it is kept in " + file));
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, "cheap");
+  EXPECT_EQ(Shop().shops[3].currentCost, 2000);
+  EXPECT_TRUE(Shop().shops[3].isUnlocked);
+  Shop().OpenShopPanel(3);
+  ASSERT_TRUE(Press("BuyCampButton"));
+  EXPECT_EQ(FlushedInt("Coin"), 100);
+  EXPECT_EQ(FlushedInt("Shop4_cost"), 2250);
+}
+
+TEST_F(ShopScene, AStoredCountOfPendingAnimalsOutsideItsRangeIsZero) {
+  struct Case {
+    const char* what;
+    long long stored;
+    bool finishes;  // a purchase is finished at the start
+  } cases[] = {
+      {"a billion", 1'000'000'000, false},
+      {"below zero", -1, false},
+      {"one past the bound", GlobleData::kMaxPendingAnimals + 1, false},
+      {"one", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    RestartWithDatabase(StoreInt("pending_animals", c.stored) + StoreInt("Coin", 1000));
+    Frames(2);
+    EXPECT_EQ(log.Contains("Finishing a purchase paid for before the game stopped"), c.finishes);
+    EXPECT_EQ(log.Contains("The stored count of animals paid for and not yet arrived, " + std::to_string(c.stored) +
+                           ", is not between 0 and " + std::to_string(GlobleData::kMaxPendingAnimals) + "; it reads as 0"),
+              !c.finishes);
+    if (c.finishes) Seconds(5);  // its animal arrives
+    Restart();
+    Frames(2);
+    EXPECT_EQ(GlobleData::PendingAnimals(), 0);
+    EXPECT_EQ(FlushedInt("pending_animals"), 0) << "no free animal at any later start either";
+    // A purchase now counts its animal from zero, so a kill during its reveal is finished later.
+    Shop().OpenShopPanel(0);
+    ASSERT_TRUE(Press("BuyEgg1Button"));
+    EXPECT_EQ(FlushedInt("pending_animals"), 1);
+    Seconds(1);
+    Restart(/*flush=*/false);
+    LogCapture after;
+    Frames(2);
+    EXPECT_TRUE(after.Contains("Finishing a purchase paid for before the game stopped"));
+    Seconds(5);
+    EXPECT_EQ(FlushedInt("pending_animals"), 0);
   }
 }
 

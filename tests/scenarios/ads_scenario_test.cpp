@@ -95,4 +95,70 @@ TEST(AdsOptions, BadSettingsAreClearErrors) {
   }
 }
 
+// The services plan is a test tool: a mistake in it stops the start with status 2 and says which
+// key is wrong and what it wanted, before anything plays (an adapter whose name was no text used
+// to abort the game a second in, when the second network reported its adapters).
+TEST(AdsOptions, AMistakeInTheServicesPlanStopsTheStart) {
+  TempDir data, io;
+  struct {
+    const char* plan;
+    const char* says;
+  } cases[] = {
+      {R"({"admob": {"adapters": [{"name": 5, "state": 1, "description": "Ready"}]}})",
+       R"(admob: "adapters" takes a list of adapters, each an object of "name" (a text))"},
+      {R"({"admob": {"adapters": [{"name": "a", "state": 1, "description": 7}]}})", "(admob.adapters[0])"},
+      {R"({"mediaton": {"rewarded": {"queue": ["fail 204"]}}})", R"("mediaton" is not a service)"},
+      {R"({"mediation": {"rewarded": {"queu": ["fail 204"]}}})", "mediation.rewarded.queu: not a setting"},
+      {R"({"mediation": {"revenu": 0.5}})", "mediation.revenu: not a setting"},
+      {R"({"mediation": {"rewardd": {"rewardTime": 2}}})",
+       "mediation.rewardd: not a setting (queue, default, delay, revenue, network, rewardTime, autoClose or refresh) "
+       "nor a subject (init, interstitial, rewarded, appopen, banner, mrec or an ad unit of the game (test-banner, "
+       "test-banner-2, test-mrec, test-interstitial, test-rewarded, test-app-open))"},
+      {R"({"online": {"init": "fail \"x\""}})", "online.init: a subject's plan is an object"},
+      {R"({"mediation": {"rewarded": {"rewardTime": 0}}})", R"("rewardTime" takes a number of seconds above 0, not 0)"},
+      {R"({"mediation": {"rewardTime": -1}})", R"("rewardTime" takes a number of seconds above 0, not -1)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    const std::string plan = io.path + "/plan.json";
+    std::ofstream(plan) << c.plan;
+    RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seconds", "2", "--services", plan});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("voicepets: --services " + plan + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The plan's own ad units and formats are taken, and the game plays on them.
+  const std::string plan = io.path + "/plan.json";
+  std::ofstream(plan) << R"({"mediation": {"test-rewarded": {"rewardTime": 2}, "rewarded": {"autoClose": 3}},
+                            "admob": {"adapters": [{"name": "a", "state": 1, "description": "Ready"}],
+                                      "test-admob-app-open": {"default": "silent"}}})";
+  RunResult r = RunProgram({"--headless", "--data-dir", data.path, "--seconds", "6", "--services", plan});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[admob] initialized: 1 adapter(s)"), std::string::npos) << r.err;
+}
+
+// The scenario command that changes the plan mid-run is checked the same way: a mistake fails
+// the scenario at its line.
+TEST(AdsOptions, AMistakeInTheServiceCommandFailsTheScenario) {
+  struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"service mediaton/rewarded queue fill", "run.scn:2: service: \"mediaton\" is not a service"},
+      {"service mediation/rewarded set rewardTime 0", "run.scn:2: service: mediation: \"rewardTime\" takes a number of seconds above 0, not 0"},
+      {"service mediation/rewarded set revenu 1", "run.scn:2: service: mediation.rewarded.revenu: not a setting"},
+      {"service mediation/rewardd queue fill", "run.scn:2: service: mediation.rewardd: not a setting"},
+      {"service admob set adapters [{\"name\":5}]", "run.scn:2: service: admob: \"adapters\" takes a list of adapters"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir data;
+    const std::string script = data.path + "/run.scn";
+    std::ofstream(script) << "frames 1\n" << c.line << "\nframes 1\n";
+    RunResult r = RunProgram({"--headless", "--data-dir", data.path + "/d", "--seed", "1", "--script", script});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"consent_eea.scn", {"--services", Plan("consent_eea.json")}, "consent_form.png"},
         Case{"consent_declined.scn", {"--services", Plan("consent_eea.json")}},
         Case{"consent_not_eea.scn", {"--services", Plan("consent_not_eea.json")}},
+        Case{"consent_panel_banner.scn", {}, "consent_panel_answered_banner.png"},
         Case{"consent_update_error.scn", {"--services", Plan("consent_update_error.json")}, nullptr, 1}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n = i.param.script;

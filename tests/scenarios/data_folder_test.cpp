@@ -1,12 +1,17 @@
 // Starting the game on a data folder: one game per folder, and settings or stores that cannot
 // work stop the start with a clear message instead of showing a new game over the saved one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/storage/DataFolder.h"
@@ -157,6 +162,73 @@ TEST(CacheFolder, AnOlderBuildsSoundCacheInTheDataFolderIsRemovedOnce) {
   r = RunProgram({"--headless", "--data-dir", data.path, "--cache-dir", data.path, "--seconds", "0.1"});
   EXPECT_FALSE(Has(r, "Removed the sound cache")) << r.err;
   EXPECT_TRUE(Files::Exists(data.path + "/sounds.cache"));
+}
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Starts the game and kills it (SIGKILL) after `ms` milliseconds.
+void KilledStart(const std::vector<std::string>& args, int ms) {
+  const pid_t pid = StartProgram(args, "/dev/null", "/dev/null");
+  usleep(useconds_t(ms) * 1000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Starts killed at any moment (a first start each, with no sound cache yet) leave temporary
+// files behind; the next start removes every one of the game's, in the data folder and in the
+// cache folder, except one that another game sharing the cache folder is writing. What the
+// player had is all there, and stays there.
+TEST(Leftovers, TheNextStartRemovesWhatKilledStartsLeft) {
+  TempDir data, cache, io;
+  SavedGame(data.path, 4321);
+  const std::string voice = "animal_0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.wav";
+  const std::vector<std::string> args{"--headless", "--data-dir", data.path, "--cache-dir", cache.path, "--seconds", "1"};
+  const std::string remote = io.path + "/remote.json";
+  ASSERT_TRUE(Files::WriteAtomic(remote, R"({"bannerad":false})"));
+  std::vector<std::string> killed = args;
+  killed.insert(killed.end(), {"--remote-config", remote, "--seconds", "30"});  // the last --seconds counts
+  for (int i = 0; i < 8; ++i) {
+    Files::Remove(cache.path + "/sounds.cache");
+    KilledStart(killed, 10 + 15 * i);
+  }
+  // And what older builds left, which the kills may have missed.
+  for (const std::string& name : std::vector<std::string>{"remote-config.json.tmp-Ab12Cd", "consent.json.tmp-Ab12Cd", "sounds.cache.tmp-Ab12Cd",
+                                  "ANIMAL_JSON.unreadable-1.json.tmp-Ab12Cd", voice + ".tmp-Ab12Cd"})
+    ASSERT_TRUE(Files::WriteAtomic(data.path + "/" + name, "partial"));
+  ASSERT_TRUE(Files::WriteAtomic(cache.path + "/sounds.cache.tmp-Ab12Cd", "partial"));
+  // Not the game's: kept.
+  const std::set<std::string> others{"notes.tmp-Ab12Cd", "prefs.db.tmp-Ab12Cd", "x.unreadable-y.json.tmp-Ab12Cd"};
+  for (const std::string& name : others) ASSERT_TRUE(Files::WriteAtomic(data.path + "/" + name, "mine"));
+  // Another game is writing this one.
+  const std::string live = cache.path + "/sounds.cache.tmp-LiVe00";
+  ASSERT_TRUE(Files::WriteAtomic(live, "partial"));
+  const int writer = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  auto r = RunProgram(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : {"Removed a file left unfinished: " + data.path + "/remote-config.json.tmp-Ab12Cd",
+                                  "Removed a file left unfinished: " + data.path + "/sounds.cache.tmp-Ab12Cd",
+                                  "Removed a file left unfinished: " + cache.path + "/sounds.cache.tmp-Ab12Cd",
+                                  "Removed a voice file left unfinished: " + voice + ".tmp-Ab12Cd"})
+    EXPECT_TRUE(Has(r, line)) << line << "\n" << r.err;
+  for (const std::string& name : Names(data.path)) {
+    const std::string target = Files::TempFileTarget(name);
+    EXPECT_TRUE(target.empty() || others.count(name)) << name;
+  }
+  EXPECT_EQ(Names(cache.path), (std::set<std::string>{"sounds.cache", "sounds.cache.tmp-LiVe00"}));
+  ::close(writer);
+  // A restart still has everything.
+  r = RunProgram({"--headless", "--data-dir", data.path, "--cache-dir", cache.path, "--start-scene", "Gameplay",
+                  "--seconds", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Prefs::ReadFlushed(data.path + "/prefs.db", "Coin"), std::optional<Prefs::Value>(4321 + 1200));
+  EXPECT_EQ(Names(cache.path), std::set<std::string>{"sounds.cache"});
 }
 
 TEST(StartUp, AStoreHeldByAnotherProgramStopsTheStartAndLosesNothing) {

@@ -130,7 +130,11 @@ TEST(OutcomeTest, ParsesEveryFormAndRefusesTheRest) {
 
 class PlanTest : public ::testing::Test {
  protected:
-  void TearDown() override { Plan::Get().Clear(); }
+  void TearDown() override {
+    Plan::Get().Clear();
+    Plan::Get().SetAdUnits("mediation", {});
+    Plan::Get().SetAdUnits("admob", {});
+  }
   static std::string Kinds(const std::string& service, const std::vector<std::string>& subjects, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += Plan::Get().Next(service, subjects).text + ";";
@@ -168,6 +172,53 @@ TEST_F(PlanTest, ABadPlanIsAClearErrorAndKeepsThePlanBefore) {
       {R"({"mediation": {"rewarded": {"queue": "fill"}}})", "mediation.rewarded.queue: a list of outcomes"},
       {R"({"mediation": {"rewarded": {"queue": [5]}}})", "an outcome is a text"},
       {R"({"mediation": {"rewarded": {"default": "fill later"}}})", "\"fill later\": fill takes a number"},
+      // Adapters that are not texts stopped the game when they were reported.
+      {R"({"admob": {"adapters": [{"name": 5, "state": 1}]}})",
+       R"(admob: "adapters" takes a list of adapters, each an object of "name" (a text) and, if given, "state" (0 or 1))"
+       R"( and "description" (a text), not {"name":5,"state":1} (admob.adapters[0]))"},
+      {R"({"admob": {"adapters": [{"name": "a", "state": 1, "description": null}]}})",
+       R"(not {"description":null,"name":"a","state":1} (admob.adapters[0]))"},
+      {R"({"admob": {"init": {"adapters": [{"name": "a"}, {"state": 1}]}}})", R"(not {"state":1} (admob.init.adapters[1]))"},
+      {R"({"admob": {"adapters": [{"name": "a", "state": 2}]}})", "(admob.adapters[0])"},
+      {R"({"admob": {"adapters": [{"name": "a", "ready": true}]}})", "(admob.adapters[0])"},
+      {R"({"admob": {"adapters": ["a"]}})", R"(not "a" (admob.adapters[0]))"},
+      {R"({"admob": {"adapters": {"name": "a"}}})", R"(admob: "adapters" takes a list of adapters)"},
+      {R"({"admob": {"interstitial": {"adapters": []}}})", "admob.interstitial.adapters: not a setting (queue, default, delay, revenue"},
+      // Misspelt services, subjects and settings.
+      {R"({"mediaton": {"interstitial": {"queue": ["fail 204"]}}})",
+       R"("mediaton" is not a service (mediation, admob, consent, online or remote-config))"},
+      {R"({"analytics": {}})", R"("analytics" is not a service)"},
+      {R"({"mediation": {"interstitial": {"queu": ["fail 204"]}}})",
+       "mediation.interstitial.queu: not a setting (queue, default, delay, revenue, network, rewardTime, autoClose or refresh)"},
+      {R"({"mediation": {"revenu": 0.5}})",
+       "mediation.revenu: not a setting (queue, default, delay, revenue, network, rewardTime, autoClose or refresh) nor a "
+       "subject (init, interstitial, rewarded, appopen, banner, mrec or an ad unit's id holding an object)"},
+      {R"({"mediation": {"rewarded": {"revenu": 0.5}}})", "mediation.rewarded.revenu: not a setting"},
+      {R"({"consent": {"geografy": "EEA"}})", "consent.geografy: not a setting (queue, default, delay, geography, "},
+      {R"({"consent": {"updat": {"queue": ["silent"]}}})", "nor a subject (update, load or show)"},
+      {R"({"consent": {"update": {"geography": "EEA"}}})", "consent.update.geography: not a setting (queue, default or delay)"},
+      // A subject written as a plain outcome.
+      {R"({"online": {"init": "fail \"x\""}})",
+       R"(online.init: a subject's plan is an object of its queue, default and settings, not "fail \"x\"")"},
+      {R"({"mediation": {"interstitial": "fill"}})", "mediation.interstitial: a subject's plan is an object"},
+      // Settings of the wrong kind or range.
+      {R"({"mediation": {"rewarded": {"rewardTime": 0}}})",
+       R"(mediation: "rewardTime" takes a number of seconds above 0, not 0 (mediation.rewarded.rewardTime))"},
+      {R"({"mediation": {"rewardTime": -1}})", R"("rewardTime" takes a number of seconds above 0, not -1 (mediation.rewardTime))"},
+      {R"({"mediation": {"rewardTime": "5"}})", R"(not "5" (mediation.rewardTime))"},
+      {R"({"mediation": {"autoClose": -2}})", R"(mediation: "autoClose" takes a number of seconds (0 or more), not -2)"},
+      {R"({"mediation": {"banner": {"refresh": -1}}})", R"("refresh" takes a number of seconds (0 or more))"},
+      {R"({"mediation": {"delay": null}})", R"("delay" takes a number of seconds (0 or more), not null)"},
+      {R"({"mediation": {"revenue": "lots"}})", R"("revenue" takes a number, or a text that reads as one ("nan", "inf"), not "lots")"},
+      {R"({"mediation": {"network": 5}})", R"(mediation: "network" takes a text, not 5 (mediation.network))"},
+      {R"({"admob": {"revenue": "nan"}})", R"(admob: "revenue" takes a number, not "nan")"},
+      {R"({"admob": {"banner": {"currency": 978}}})", R"(admob: "currency" takes a text, not 978 (admob.banner.currency))"},
+      {R"({"consent": {"formAvailable": "yes"}})", R"(consent: "formAvailable" takes true or false, not "yes")"},
+      {R"({"consent": {"geography": 3}})", R"(consent: "geography" takes a text, not 3)"},
+      {R"({"consent": {"testDeviceHashedIds": "33BE2250B43518CCDA7DE426D04EE231"}})", R"("testDeviceHashedIds" takes a list)"},
+      // An ad unit's own plan is checked as a format's is.
+      {R"({"mediation": {"unit-3": {"rewardTime": 0}}})", R"(not 0 (mediation.unit-3.rewardTime))"},
+      {R"({"mediation": {"unit-3": 5}})", "mediation.unit-3: not a setting"},
   };
   for (auto& c : cases) {
     std::string err;
@@ -203,8 +254,65 @@ TEST_F(PlanTest, TheServiceCommandChangesThePlanMidRun) {
       {"mediation/interstitial", "set", {"x"}, "set needs a KEY and a VALUE"},
       {"mediation/", "clear", {}, "is not SERVICE or SERVICE/SUBJECT"},
       {"mediation", "explode", {}, "\"mediation\" has no action \"explode\""},
+      // The target and a setting are checked as a plan's file is.
+      {"mediaton/interstitial", "queue", {"fill"}, "\"mediaton\" is not a service"},
+      {"mediaton", "explode", {}, "\"mediaton\" is not a service"},
+      {"consent/updat", "queue", {"silent"}, "consent.updat: not a setting"},
+      {"mediation/rewarded", "set", {"rewardTime", "0"}, "\"rewardTime\" takes a number of seconds above 0, not 0"},
+      {"mediation/rewarded", "set", {"rewardTime", "-1"}, "not -1 (mediation.rewarded.rewardTime)"},
+      {"mediation", "set", {"revenu", "0.5"}, "mediation.revenu: not a setting"},
+      {"admob", "set", {"adapters", R"([{"name": 5}])"}, "not {\"name\":5} (admob.adapters[0])"},
+      {"consent/show", "set", {"geography", "EEA"}, "consent.show.geography: not a setting"},
+      {"consent", "set", {"formAvailable", "yes"}, "\"formAvailable\" takes true or false, not \"yes\""},
   };
+  const nlohmann::json before = p.data();
   for (auto& c : bad) EXPECT_NE(p.Command(c.target, c.action, c.args).find(c.says), std::string::npos) << c.says;
+  EXPECT_EQ(p.data(), before) << "nothing refused was kept";
+  EXPECT_EQ(p.Command("admob", "set", {"adapters", R"([{"name": "a", "state": 1}])"}), "");
+  EXPECT_EQ(p.Command("consent", "set", {"geography", "EEA"}), "");
+  EXPECT_EQ(p.Text("consent", {}, "geography", ""), "EEA");
+}
+
+// Every setting each stand-in reads, in every place it reads it, with values of their kinds.
+TEST_F(PlanTest, EverySettingTheStandInsReadIsTaken) {
+  std::string err;
+  EXPECT_TRUE(Plan::Get().LoadText(R"({
+      "mediation": {"delay": 0, "revenue": "nan", "network": "Net", "rewardTime": 1e300, "autoClose": 0,
+                    "refresh": 0, "default": "fill",
+                    "init": {"queue": ["late 2"]}, "interstitial": {"autoClose": 6, "revenue": -1},
+                    "rewarded": {"rewardTime": 0.5, "queue": []}, "appopen": {}, "banner": {"refresh": 10},
+                    "mrec": {"network": "M", "revenue": 0.002}, "unit-3": {"delay": 2}},
+      "admob": {"adapters": [{"name": "a", "state": 0, "description": "Timeout"}, {"name": "b"}], "delay": 0.5,
+                "revenue": 0.0015, "currency": "EUR", "autoClose": 3,
+                "init": {"adapters": [], "default": "silent"}, "interstitial": {"autoClose": 1},
+                "appopen": {"revenue": 1}, "banner": {"currency": "USD"}},
+      "consent": {"geography": "EEA", "formAvailable": true, "debugGeography": "Moon", "testDeviceHashedIds": [7],
+                  "delay": 1, "update": {"delay": 0}, "load": {"queue": ["empty"]}, "show": {"default": "fail 2"}},
+      "online": {"delay": 1, "init": {"delay": 0.5, "queue": ["fill"]}},
+      "remote-config": {"delay": 2, "fetch": {"default": "silent"}}})",
+                                   &err))
+      << err;
+}
+
+// Once the game has named its ad units, a subject that is neither a format nor one of them is a
+// misspelling, in the file and in the scenario command alike.
+TEST_F(PlanTest, WithTheGamesAdUnitsKnownAnyOtherSubjectIsRefused) {
+  Plan& p = Plan::Get();
+  p.SetAdUnits("mediation", {"test-interstitial", "test-rewarded"});
+  std::string err;
+  EXPECT_TRUE(p.LoadText(R"({"mediation": {"test-rewarded": {"rewardTime": 2}, "interstitial": {}}})", &err)) << err;
+  EXPECT_FALSE(p.LoadText(R"({"mediation": {"interstital": {"queue": ["fail 204"]}}})", &err));
+  EXPECT_NE(err.find("mediation.interstital: not a setting (queue, default, delay, revenue, network, rewardTime, "
+                     "autoClose or refresh) nor a subject (init, interstitial, rewarded, appopen, banner, mrec or an "
+                     "ad unit of the game (test-interstitial, test-rewarded))"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(p.LoadText(R"({"mediation": {"test-rewardd": {}}})", &err));
+  // The second network's units are its own: not known yet, any id is one.
+  EXPECT_TRUE(p.LoadText(R"({"admob": {"test-rewarded": {"autoClose": 1}}})", &err)) << err;
+  EXPECT_NE(p.Command("mediation/interstital", "queue", {"fail 204"}).find("mediation.interstital: not a setting"),
+            std::string::npos);
+  EXPECT_EQ(p.Command("mediation/test-interstitial", "queue", {"fail 204"}), "");
 }
 
 TEST(StripControlTest, RemovesControlCharactersAndKeepsTheRest) {

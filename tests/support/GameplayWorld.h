@@ -18,6 +18,7 @@
 #include "engine/storage/Prefs.h"
 #include "scenes/Scenes.h"
 #include "support/Run.h"  // TempDir
+#include "support/Sql.h"
 #include "support/World.h"
 
 class GameplayWorld : public WorldTest {
@@ -48,6 +49,18 @@ class GameplayWorld : public WorldTest {
     if (flush) Prefs::Save();
     Engine::Reset();
     Prefs::Close();
+    Prefs::Open(PrefsPath());
+    LoadGameplay();
+  }
+
+  // A new start after `sql` ran on the database between two runs, as on a store damaged or
+  // edited by hand: the run before ends cleanly (its store flushed), the statements run on the
+  // closed file, and the game starts on it.
+  void RestartWithDatabase(const std::string& sql) {
+    Prefs::Save();
+    Engine::Reset();
+    Prefs::Close();
+    RunSql(PrefsPath(), sql);
     Prefs::Open(PrefsPath());
     LoadGameplay();
   }

@@ -41,13 +41,12 @@ inline bool IsPng(const std::string& path) {
   return in && std::string(sig + 1, 3) == "PNG" && std::filesystem::file_size(path, ec) > 1000;
 }
 
-// Runs the program; with `workDir`, in that folder (screenshots named in a scenario land there).
-// Its cache folder is the tests' own (never the user's), unless `env` sets XDG_CACHE_HOME or
-// other variables ("NAME=value"; "NAME" alone removes it).
-inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "",
-                            const std::vector<std::string>& env = {}) {
-  TempDir io;
-  std::string outFile = io.path + "/out", errFile = io.path + "/err";
+// Starts the program with its output going to the files named; with `workDir`, in that folder
+// (screenshots named in a scenario land there). Its cache folder is the tests' own (never the
+// user's), unless `env` sets XDG_CACHE_HOME or other variables ("NAME=value"; "NAME" alone
+// removes it). The process id, for waitpid.
+inline pid_t StartProgram(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                          const std::string& workDir = "", const std::vector<std::string>& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
@@ -69,6 +68,15 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const std::str
     execv(VP_BINARY, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Runs the program to its end, as StartProgram starts it.
+inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "",
+                            const std::vector<std::string>& env = {}) {
+  TempDir io;
+  std::string outFile = io.path + "/out", errFile = io.path + "/err";
+  const pid_t pid = StartProgram(args, outFile, errFile, workDir, env);
   int st = 0;
   waitpid(pid, &st, 0);
   RunResult r;
