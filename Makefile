@@ -2,26 +2,35 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Warnings are errors in what make builds (and so in CI); WERROR=OFF reports them and goes on.
+WERROR ?= ON
 
-.PHONY: deps configure build run test bench clean
+# Configures quietly; cmake's whole output is shown when it fails.
+quiet_configure = out=$$(cmake -S . -B $(1) -DVP_WERROR=$(WERROR) $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+.PHONY: deps configure build game run test bench clean
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@$(call quiet_configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone, without the tests, benchmarks and fuzz target.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target voicepets
+
+run: game
 	$(BUILD)/voicepets $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVP_BENCH=ON >/dev/null
+	@$(call quiet_configure,$(BUILD)-bench,-DCMAKE_BUILD_TYPE=Release -DVP_BENCH=ON)
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target benchmarks
 	$(BUILD)-bench/bench/benchmarks
 

@@ -55,8 +55,8 @@ void AnimalPrefabController::LoadFromJSON() {
   coinIdsInUse.clear();
   coinIdsCounted = 0;
 
-  // One animal in the hands at most: the last one marked as carried (documents written by the
-  // old spawn-while-holding fault hold several), the others are put down where they are.
+  // One animal in the hands at most: of a document that marks several as carried, the last one
+  // stays in the hands and the others are put down where they are.
   int carried = -1;
   for (size_t i = 0; i < saveData.animals.size(); ++i)
     if (saveData.animals[i].isPicked && HasTemplate(saveData.animals[i])) carried = int(i);

@@ -168,7 +168,7 @@ void CoinShopSystemManager::OpenShopPanel(int index) {
 void CoinShopSystemManager::CloseShopPanel() {
   if (currentShopIndex == kCamp) Show(campPanel, false);
   if (currentShopIndex == kEggShop) Show(eggPanel, false);
-  SetMoveSpeed(5);
+  SetMoveSpeed(PlayerController::kWalkSpeed);
 }
 
 void CoinShopSystemManager::DisableUIPanel() { Show(iAPCoinsPanel, false); }
@@ -304,7 +304,7 @@ void CoinShopSystemManager::OnClickVoiceRecorderPanelClose() {
   Show(voiceRecorderPanel, false);
   StopFillerLoading();
   if (ReferenceManager* r = Registry(); r && r->voiceRecorderManager) r->voiceRecorderManager->ResetTimer();
-  SetMoveSpeed(5);
+  SetMoveSpeed(PlayerController::kWalkSpeed);
 }
 
 bool CoinShopSystemManager::PurchaseUnderWay() const {

@@ -26,7 +26,8 @@ class PlayerController : public Behaviour {
  public:
   enum class PlayerState : int32_t { Idle = 0, Running = 1, Attacking = 2, Hit = 3 };
 
-  float moveSpeed = 5;  // also the freeze switch of the shop and the recorder panels
+  static constexpr float kWalkSpeed = 5;  // what a panel that held the character still gives back
+  float moveSpeed = kWalkSpeed;           // also the freeze switch of the shop and the recorder panels
   Ref<Joystick> variableJoystick;
   float jumpHeight = 1.5f;
   float jumpDuration = 0.25f;

@@ -115,13 +115,7 @@ void VoiceRecorderManager::StartRecording() {
   capturing_ = true;
   ManageUIButtonsOnRecordStart();
   if (SoundManager::Instance) SoundManager::Instance->RecordStartSound();
-  recordTime = 0;
-  currentSecond = 0;
-  microStep = 0;
-  stepTimer = 0;
-  isRecording = true;
-  isPaused = false;
-  if (recordFillImage) recordFillImage->SetFillAmount(0);
+  ResetCounters(true);
   Log::Info("Recording Started - All animal AudioSources disabled, Background music paused");
 }
 
@@ -233,6 +227,16 @@ void VoiceRecorderManager::StopPlayback() {
   if (audioSource) audioSource->Stop();
 }
 
+void VoiceRecorderManager::ResetCounters(bool recording) {
+  recordTime = 0;
+  currentSecond = 0;
+  microStep = 0;
+  stepTimer = 0;
+  isRecording = recording;
+  isPaused = false;
+  if (recordFillImage) recordFillImage->SetFillAmount(0);
+}
+
 void VoiceRecorderManager::ResetTimer() {
   if (isRecording) {
     // Closed during a capture or a pause: nothing is saved, everything the recording took
@@ -245,14 +249,8 @@ void VoiceRecorderManager::ResetTimer() {
     ManageUIButtonsOnRecordStop();
   }
   StopPlayback();
-  recordTime = 0;
-  currentSecond = 0;
-  microStep = 0;
-  stepTimer = 0;
-  isRecording = false;
-  isPaused = false;
+  ResetCounters(false);
   if (timerText) timerText->text = "00:00";
-  if (recordFillImage) recordFillImage->SetFillAmount(0);
   finalClip.reset();
   // One recording serves one animal: the next one needs a new target.
   currentAnimal.reset();
@@ -355,7 +353,7 @@ void VoiceRecorderManager::ManageUIButtonsOnRecordStop() {
   Show(voiceRecorderPanel, false);
   // Releases the character that the shop froze.
   if (ReferenceManager::instance && ReferenceManager::instance->playerController)
-    ReferenceManager::instance->playerController->moveSpeed = 5;
+    ReferenceManager::instance->playerController->moveSpeed = PlayerController::kWalkSpeed;
 }
 
 void VoiceRecorderManager::RestoreAfterRecording() {

@@ -112,6 +112,9 @@ class VoiceRecorderManager : public Behaviour {
   void ManageUIButtonsOnRecordStart();
   void ManageUIButtonsOnRecordPause();
   void ManageUIButtonsOnRecordStop();
+  // Puts the counters and the fill back at nothing for a recording that starts (recording set)
+  // or is dropped.
+  void ResetCounters(bool recording);
 
   // Ends the running capture and cuts what it captured into a clip named `name` (none: the
   // capture is dropped), stored in finalClip when that is empty or `replace` is set.

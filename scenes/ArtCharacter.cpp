@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/Sprite.h"
+#include "scenes/ArtField.h"
 #include "scenes/ArtKit.h"
 
 namespace {
@@ -29,42 +30,43 @@ void Character() {
               });
 }
 
-// Grass over the whole walkable square, with a fence along its edge.
-void Ground() {
-  const float half = kGroundSize * 50;  // sprite pixels
-  std::vector<SpriteShape> s = {
-      S::RoundedRect({0, 0}, {2 * half + 60, 2 * half + 60}, 40, {0.45f, 0.32f, 0.2f}),
-      S::RoundedRect({0, 0}, {2 * half, 2 * half}, 20, {0.55f, 0.8f, 0.4f}),
-  };
-  // Tufts of darker grass on a fixed scatter.
-  for (int i = 0; i < 60; ++i) {
-    const float x = std::fmod(float(i) * 263.f, 2 * half - 80) - half + 40;
-    const float y = std::fmod(float(i) * 419.f + 97.f, 2 * half - 80) - half + 40;
-    s.push_back(S::Ellipse({x, y}, {14, 6}, {0.45f, 0.7f, 0.32f}));
-  }
-  // Fence posts.
-  const Color post{0.7f, 0.5f, 0.3f};
-  for (float p = -half; p <= half; p += 80) {
-    s.push_back(S::RoundedRect({p, half + 10}, {12, 34}, 4, post));
-    s.push_back(S::RoundedRect({p, -half - 10}, {12, 34}, 4, post));
-    s.push_back(S::RoundedRect({half + 10, p}, {34, 12}, 4, post));
-    s.push_back(S::RoundedRect({-half - 10, p}, {34, 12}, 4, post));
-  }
-  ArtKit::Add("Ground", std::move(s));
-}
-
-// The egg shop: a straw nest with three eggs, 2.6 units across.
+// The egg shop: a market stall on a sandy yard, 2.6 units across, with a striped awning, a
+// wooden counter and a basket of three eggs on it.
 void EggShop() {
-  ArtKit::Add("EggShopZone",
-              {
-                  S::RoundedRect({0, 0}, {260, 260}, 40, {0.98f, 0.88f, 0.55f, 0.8f}),
-                  S::Ellipse({0, -30}, {100, 42}, {0.66f, 0.48f, 0.24f}),
-                  S::Ellipse({-30, 0}, {22, 30}, {0.98f, 0.95f, 0.85f}),
-                  S::Ellipse({30, 0}, {22, 30}, {0.7f, 0.85f, 1}),
-                  S::Ellipse({0, 12}, {24, 32}, {1, 0.8f, 0.9f}),
-                  S::Ellipse({0, -42}, {104, 28}, {0.76f, 0.58f, 0.3f}),
-                  S::Polygon({{-90, 95}, {0, 125}, {90, 95}, {90, 80}, {-90, 80}}, {0.9f, 0.4f, 0.3f}),
-              });
+  const Color sand{0.93f, 0.83f, 0.6f}, sandEdge{0.8f, 0.68f, 0.45f};
+  const Color wood{0.66f, 0.45f, 0.26f}, darkWood{0.47f, 0.3f, 0.17f}, lightWood{0.8f, 0.6f, 0.38f};
+  const Color red{0.9f, 0.33f, 0.3f}, cream{1, 0.96f, 0.88f}, straw{0.9f, 0.74f, 0.38f};
+  std::vector<SpriteShape> s = {
+      S::RoundedRect({0, -2}, {264, 264}, 60, sandEdge),
+      S::RoundedRect({0, 2}, {256, 256}, 56, sand),
+      S::Ellipse({0, -78}, {112, 18}, Color{0, 0, 0, 0.16f}),  // the stall's shadow
+      // Posts and the back board.
+      S::RoundedRect({-96, 10}, {14, 150}, 4, darkWood),
+      S::RoundedRect({96, 10}, {14, 150}, 4, darkWood),
+      S::RoundedRect({0, 30}, {180, 70}, 8, {0.98f, 0.9f, 0.72f}),
+  };
+  // The awning: red and cream stripes over the posts, scalloped along its lower edge.
+  s.push_back(S::RoundedRect({0, 92}, {232, 46}, 10, red));
+  for (int i = 0; i < 4; ++i)
+    s.push_back(S::RoundedRect({-87.f + 58.f * float(i), 92}, {29, 46}, 2, cream));
+  for (int i = 0; i < 8; ++i)
+    s.push_back(S::Circle({-101.5f + 29.f * float(i), 69}, 14.5f, i % 2 ? cream : red));
+  s.push_back(S::RoundedRect({0, 116}, {240, 10}, 5, {0.7f, 0.22f, 0.2f}));
+  // The counter: a plank on top, boards in front.
+  s.push_back(S::RoundedRect({0, -40}, {210, 62}, 8, darkWood));
+  s.push_back(S::RoundedRect({0, -42}, {200, 54}, 6, wood));
+  for (float x : {-50.f, 0.f, 50.f}) s.push_back(S::RoundedRect({x, -44}, {3, 46}, 1.5f, darkWood));
+  s.push_back(S::RoundedRect({0, -10}, {224, 16}, 6, lightWood));
+  // A basket of straw with three eggs.
+  s.push_back(S::Ellipse({0, 2}, {62, 14}, {0.7f, 0.5f, 0.25f}));
+  s.push_back(S::Ellipse({-34, 20}, {17, 22}, {0.98f, 0.95f, 0.85f}));
+  s.push_back(S::Ellipse({34, 20}, {17, 22}, {0.7f, 0.85f, 1}));
+  s.push_back(S::Ellipse({0, 26}, {18, 24}, {1, 0.8f, 0.9f}));
+  for (float x : {-40.f, -6.f, 28.f}) s.push_back(S::Ellipse({x, 32}, {4, 6}, Color{1, 1, 1, 0.6f}));
+  s.push_back(S::Ellipse({0, 4}, {66, 10}, straw));
+  for (float x : {-48.f, -24.f, 0.f, 24.f, 48.f})
+    s.push_back(S::RoundedRect({x, 4}, {14, 3}, 1.5f, {0.76f, 0.58f, 0.28f}, x * 0.6f));
+  ArtKit::Add("EggShopZone", std::move(s));
 }
 
 // An arrow pointing up (+y), 0.8 units long, with its pivot at its middle.
@@ -78,18 +80,38 @@ void Arrow() {
               });
 }
 
+// The joystick: a ring with a bevelled rim around a sunken well, arrows on the rim; the knob
+// a round button lit from above.
 void Joystick() {
-  // Solid enough to stand out over an animal walking behind it.
-  ArtKit::Add("JoystickBase",
-              {S::Circle({0, 0}, 100, {1, 1, 1, 0.9f}), S::Circle({0, 0}, 92, {0.3f, 0.4f, 0.5f, 0.8f})});
-  ArtKit::Add("JoystickHandle",
-              {S::Circle({0, 0}, 40, {1, 1, 1, 1}), S::Circle({0, 0}, 30, {0.86f, 0.89f, 1, 1})});
+  std::vector<SpriteShape> base = {
+      S::Circle({0, 0}, 106, {0, 0, 0, 0.22f}),
+      S::Circle({0, -3}, 101, {0.5f, 0.58f, 0.7f, 0.95f}),
+      S::Circle({0, 2}, 99, {0.95f, 0.97f, 1, 0.95f}),
+      S::Circle({0, 0}, 94, {0.8f, 0.85f, 0.93f, 0.95f}),
+      S::Circle({0, 2}, 77, {0.16f, 0.22f, 0.32f, 0.85f}),   // the well's upper wall, in shade
+      S::Circle({0, -2}, 74, {0.3f, 0.4f, 0.54f, 0.85f}),
+      S::Circle({0, 0}, 40, {0.26f, 0.35f, 0.48f, 0.6f}),
+  };
+  for (int i = 0; i < 4; ++i) {
+    const float a = float(i) * Mathf::PI / 2, c = std::cos(a), sn = std::sin(a);
+    auto at = [&](float along, float side) { return Vector2{c * along - sn * side, sn * along + c * side}; };
+    base.push_back(S::Triangle(at(91, -8), at(91, 8), at(99, 0), {0.5f, 0.58f, 0.7f}));
+  }
+  ArtKit::Add("JoystickBase", std::move(base));
+  ArtKit::Add("JoystickHandle", {
+                                    S::Circle({0, -4}, 48, {0, 0, 0, 0.28f}),
+                                    S::Circle({0, -2}, 45, {0.5f, 0.6f, 0.75f}),
+                                    S::Circle({0, 2}, 42, {0.97f, 0.98f, 1}),
+                                    S::Circle({0, 0}, 26, {0.8f, 0.86f, 0.95f}),
+                                    S::Circle({0, 2}, 23, {0.92f, 0.95f, 1}),
+                                    S::Ellipse({-13, 22}, {16, 9}, {1, 1, 1, 0.8f}, 20),
+                                });
 }
 }  // namespace
 
 void RegisterCharacterArt() {
   Character();
-  Ground();
+  RegisterFieldArt();
   EggShop();
   Arrow();
   Joystick();

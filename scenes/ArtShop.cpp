@@ -60,15 +60,27 @@ void RegisterShopArt() {
   SpriteRegistry::Register("ShopShine", Make("ShopShine", {
       S::Polygon(Star(12, 150, 70), {1, 0.92f, 0.4f, 0.75f}), S::Circle({0, 0}, 80, {1, 1, 0.8f, 0.6f})}));
 
-  // The camp: a sandy mat with a tent on it, 3 x 3 units.
+  // The camp: a sandy yard with a striped tent, its flag, and a campfire, 3 x 3 units.
+  const Color canvasOrange{0.95f, 0.55f, 0.3f}, canvasLight{1, 0.72f, 0.45f}, doorDark{0.45f, 0.25f, 0.15f};
   SpriteRegistry::Register("ShopZoneCamp", Make("ShopZoneCamp", {
-      S::RoundedRect({0, 0}, {300, 300}, 40, {0.86f, 0.74f, 0.5f, 0.9f}),
-      S::Triangle({-90, -40}, {90, -40}, {0, 90}, {0.95f, 0.55f, 0.3f}),
-      S::Triangle({-25, -40}, {25, -40}, {0, 30}, {0.45f, 0.25f, 0.15f}),
-      S::RoundedRect({0, -44}, {200, 10}, 4, darkWood)}));
+      S::RoundedRect({0, -2}, {304, 304}, 60, {0.76f, 0.63f, 0.42f}),
+      S::RoundedRect({0, 2}, {296, 296}, 56, {0.9f, 0.79f, 0.56f}),
+      S::Ellipse({0, -46}, {120, 18}, Color{0, 0, 0, 0.16f}),
+      S::RoundedRect({0, 104}, {4, 60}, 2, darkWood),                       // the flag's pole
+      S::Triangle({2, 130}, {2, 108}, {38, 119}, {0.35f, 0.65f, 0.95f}),
+      S::Triangle({-100, -40}, {100, -40}, {0, 92}, canvasOrange),
+      S::Triangle({-100, -40}, {-40, -40}, {0, 92}, canvasLight),
+      S::Triangle({40, -40}, {100, -40}, {0, 92}, canvasLight),
+      S::Triangle({-30, -40}, {30, -40}, {0, 34}, doorDark),
+      S::Triangle({-30, -40}, {-6, -40}, {0, 34}, {0.98f, 0.66f, 0.4f}),   // the flap, tied back
+      S::RoundedRect({0, -44}, {214, 10}, 4, darkWood),
+      // The campfire: logs and a flame.
+      S::RoundedRect({-98, -98}, {40, 10}, 4, darkWood, 25), S::RoundedRect({-98, -98}, {40, 10}, 4, wood, -25),
+      S::Ellipse({-98, -84}, {12, 18}, {1, 0.55f, 0.15f}), S::Ellipse({-98, -88}, {7, 11}, {1, 0.88f, 0.35f})}));
   // A market stall for the other two zones, 3 x 3 units.
   SpriteRegistry::Register("ShopZoneStall", Make("ShopZoneStall", {
-      S::RoundedRect({0, 0}, {300, 300}, 40, {0.72f, 0.84f, 0.95f, 0.9f}),
+      S::RoundedRect({0, -2}, {304, 304}, 60, {0.55f, 0.68f, 0.8f}),
+      S::RoundedRect({0, 2}, {296, 296}, 56, {0.74f, 0.85f, 0.95f}),
       S::RoundedRect({0, -30}, {200, 80}, 10, wood),
       S::RoundedRect({-90, 30}, {12, 120}, 4, darkWood), S::RoundedRect({90, 30}, {12, 120}, 4, darkWood),
       S::RoundedRect({0, 95}, {230, 40}, 12, {0.85f, 0.3f, 0.3f}),

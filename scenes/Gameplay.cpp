@@ -53,8 +53,8 @@ void BuildServices(GameplayScene& g) {
   g.emoji->emojiSprites = EmojiSprites();
   // The animals are about one unit tall: a bubble starts at the top of the head (an emoji is
   // 0.6 units) and rises about its own height, so it stays with its animal.
-  g.emoji->startYOffset = 0.85f;
-  g.emoji->moveDistance = 0.9f;
+  g.emoji->startYOffset = 0.8f;
+  g.emoji->moveDistance = 0.6f;
 }
 
 // The roster with its templates, and the Pick and Drop buttons.

@@ -23,6 +23,7 @@
 #include "engine/ui/Joystick.h"
 #include "scenes/ArtAnimals.h"
 #include "scenes/ArtCharacter.h"
+#include "scenes/ArtField.h"
 #include "scenes/GameplayScene.h"
 #include "scenes/UiKit.h"
 
@@ -59,10 +60,15 @@ ClipRef KickClip(const std::string& name, float startHz, float endHz, float seco
 }
 
 void Ground() {
+  // The field: grass tiles, paths and fence, under everything else.
   auto* ground = SceneObject::Create("Ground");
-  auto* art = ground->AddComponent<SpriteRenderer>();
-  art->SetSprite("Ground");
-  art->sortingOrder = -100;
+  for (const FieldPiece& piece : FieldPieces()) {
+    auto* o = SceneObject::Create(piece.name, &ground->transform());
+    o->transform().SetPosition(piece.at);
+    auto* art = o->AddComponent<SpriteRenderer>();
+    art->SetSprite(piece.sprite);
+    art->sortingOrder = piece.sortingOrder;
+  }
 
   // Four walls just outside the grass keep the character on it.
   const float h = kGroundSize / 2, t = kWallThickness, span = kGroundSize + 2 * t;
@@ -174,7 +180,7 @@ void BuildCharacter(GameplayScene& g) {
   cam->tag = "MainCamera";
   cam->transform().SetPosition({0, 0, -10});
   auto* camera = cam->AddComponent<Camera>();
-  camera->backgroundColor = {0.36f, 0.62f, 0.3f, 1};
+  camera->backgroundColor = {0.36f, 0.6f, 0.28f, 1};  // the hedges' grass, beyond the field's edge
   camera->transparencySortAxis = {0, 1};  // what stands lower on the screen is in front
   auto* follow = cam->AddComponent<CameraFollow>();
   follow->target = &p->transform();

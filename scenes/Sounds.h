@@ -19,7 +19,7 @@ ClipRef Get(const std::string& name);
 // Every name above.
 const std::vector<std::string>& Names();
 // The file the game's sounds are kept in (see SoundBank); it counts when set before the first
-// Get. The game sets it in its data folder; without it, every start makes the sounds.
+// Get. The game sets it in its cache folder; without it, every start makes the sounds.
 void KeepIn(const std::string& file);
 }  // namespace Sounds
 

@@ -1,7 +1,10 @@
 #include "engine/core/MainThread.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,7 +20,16 @@ Shared& S() {
   static Shared* s = new Shared;
   return *s;
 }
+// Set while the program starts, before main and before any thread of its own.
+const std::thread::id kMainThread = std::this_thread::get_id();
 }  // namespace
+
+bool MainThread::IsCurrent() { return std::this_thread::get_id() == kMainThread; }
+
+void MainThread::UsedElsewhere(const char* what) {
+  std::fprintf(stderr, "%s belongs to the main thread and was used on another one\n", what);
+  std::abort();
+}
 
 void MainThread::BeginWork() {
   std::lock_guard<std::mutex> g(S().mu);
@@ -43,6 +55,7 @@ void MainThread::Post(std::function<void()> fn) {
 }
 
 void MainThread::Drain() {
+  Expect("MainThread::Drain");
   std::vector<std::function<void()>> now;
   {
     std::lock_guard<std::mutex> g(S().mu);

@@ -13,4 +13,17 @@ class MainThread {
   static void BeginWork();
   static void EndWork();  // after the result has been posted
   static void WaitForWork();
+
+  // True on the thread that runs the frames: the one the program started on.
+  static bool IsCurrent();
+  // Debug builds: ends the program, naming `what`, when called on any other thread. For what
+  // belongs to the main thread (the preferences store, the ad handlers...).
+  static void Expect([[maybe_unused]] const char* what) {
+#ifndef NDEBUG
+    if (!IsCurrent()) UsedElsewhere(what);
+#endif
+  }
+
+ private:
+  [[noreturn]] static void UsedElsewhere(const char* what);
 };

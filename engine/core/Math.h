@@ -62,12 +62,6 @@ struct Vector3 {
     return a + (b - a) * t;
   }
   static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-  static Vector3 MoveTowards(Vector3 cur, Vector3 target, float maxDelta) {
-    Vector3 d = target - cur;
-    float m = d.magnitude();
-    if (m <= maxDelta || m == 0) return target;
-    return cur + d / m * maxDelta;
-  }
   static constexpr Vector3 zero() { return {0, 0, 0}; }
   static constexpr Vector3 one() { return {1, 1, 1}; }
   static constexpr Vector3 up() { return {0, 1, 0}; }
@@ -111,33 +105,8 @@ namespace Mathf {
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float Deg2Rad = PI / 180.f;
 inline constexpr float Rad2Deg = 180.f / PI;
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-inline int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float Sin(float v) { return std::sin(v); }
-inline float Cos(float v) { return std::cos(v); }
-inline float Atan2(float y, float x) { return std::atan2(y, x); }
-inline float Abs(float v) { return std::fabs(v); }
-inline float Sqrt(float v) { return std::sqrt(v); }
-inline float Max(float a, float b) { return std::max(a, b); }
 inline float Min(float a, float b) { return std::min(a, b); }
-inline float Sign(float v) { return v >= 0 ? 1.f : -1.f; }
-inline float Approximately(float a, float b) {
-  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-45f * 8);
-}
-inline float PingPong(float t, float length) {
-  float l2 = length * 2;
-  float r = std::fmod(t, l2);
-  if (r < 0) r += l2;
-  return length - std::fabs(r - length);
-}
-inline float SmoothStep(float from, float to, float t) {
-  t = Clamp01(t);
-  t = -2.f * t * t * t + 3.f * t * t;
-  return to * t + from * (1.f - t);
-}
 // The ease-out quadratic factor 1 - (1 - t)^2 with t limited to 0..1.
 inline float EaseOutQuad(float t) {
   t = Clamp01(t);

@@ -56,8 +56,3 @@ class Ref {
   T* ptr_ = nullptr;
   std::shared_ptr<LifeToken> life_;
 };
-
-template <class U, class T>
-Ref<U> RefCast(const Ref<T>& r) {
-  return Ref<U>(dynamic_cast<U*>(r.get()));
-}

@@ -63,12 +63,6 @@ class SceneObject : public Object {
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive);
-    return out;
-  }
-  template <class T>
   T* GetComponentInParent() const {
     for (const Transform* t = transform_; t; t = t->parent())
       if (T* c = t->gameObject().GetComponent<T>()) return c;
@@ -80,13 +74,6 @@ class SceneObject : public Object {
   friend class Engine;
   explicit SceneObject(std::string name);
   void Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour);
-  template <class T>
-  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy()) return;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* c : transform_->children())
-      c->gameObject().CollectInChildren(out, includeInactive);
-  }
 
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;

@@ -39,7 +39,6 @@ class Transform : public Component {
   // Keeps the world placement when worldPositionStays, else keeps the local values.
   void SetParent(Transform* p, bool worldPositionStays = true);
   int childCount() const { return int(children_.size()); }
-  Transform* GetChild(int i) const { return children_.at(size_t(i)); }
   const std::vector<Transform*>& children() const { return children_; }
   Transform* root();
   Transform* Find(const std::string& childName) const;  // direct children, or a "a/b" path

@@ -45,7 +45,7 @@ std::string Clock::Text(UtcTime t) {
   auto day = floor<days>(t);
   year_month_day ymd{day};
   hh_mm_ss<seconds> hms{floor<seconds>(t - day)};
-  char buf[40];
+  char buf[100];  // room for any value of every field, so nothing is ever cut
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lldZ", int(ymd.year()), unsigned(ymd.month()),
                 unsigned(ymd.day()), (long long)hms.hours().count(), (long long)hms.minutes().count(),
                 (long long)hms.seconds().count());

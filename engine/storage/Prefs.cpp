@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/storage/Files.h"
 
 namespace fs = std::filesystem;
@@ -341,6 +342,7 @@ struct State {
   std::array<Stmt*, 9> Statements() { return {&begin, &commit, &set, &put, &del, &putPart, &setPart, &delPart, &delParts}; }
 };
 State& S() {
+  MainThread::Expect("The preferences store");
   static State s;
   return s;
 }

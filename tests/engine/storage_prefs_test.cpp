@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "storage_temp_dir.h"
@@ -768,6 +770,21 @@ TEST_F(PrefsTest, AKilledProcessLosesNothingThatWasFlushed) {
     EXPECT_FALSE(Files::Exists(copy + ".corrupt-1"));
     Prefs::Close();
   }
+}
+
+// The store belongs to the main thread: a debug build stops at a use from any other.
+TEST(PrefsThreadTest, AUseOffTheMainThreadStopsADebugBuild) {
+  EXPECT_TRUE(MainThread::IsCurrent());
+  bool current = true;
+  std::thread([&current] { current = MainThread::IsCurrent(); }).join();
+  EXPECT_FALSE(current);
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is made in debug builds";
+#else
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(std::thread([] { Prefs::GetInt("Coin"); }).join(),
+               "The preferences store belongs to the main thread and was used on another one");
+#endif
 }
 
 }  // namespace

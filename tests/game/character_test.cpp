@@ -24,6 +24,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "scenes/ArtCharacter.h"
 #include "scenes/ArtEmoji.h"
 #include "support/GameplayWorld.h"
 #include "support/World.h"
@@ -433,6 +434,31 @@ TEST_F(StandingScene, WhatStandsLowerOnTheScreenIsDrawnInFront) {
                                   Quaternion::identity());
   EXPECT_LT(coin->GetComponent<SpriteRenderer>()->sortingOrder, standing);
   EXPECT_LT(standing, -1);
+}
+
+// The field's tiles meet without a gap: inside the fence no pixel shows the camera's
+// background, wherever the character stands, the middle and a corner of the field included.
+TEST_F(StandingScene, TheFieldsTilesLeaveNoGapInsideTheFence) {
+  Frames(1);
+  Camera* cam = Camera::main();
+  ASSERT_TRUE(cam);
+  const Color32 background = Color32::From(cam->backgroundColor);
+  Offscreen off(540, 960);
+  ASSERT_TRUE(off.ok());
+  for (Vector3 at : {Vector3{0, 0, -10}, Vector3{-4.1f, 3.9f, -10}, Vector3{5.2f, -5.3f, -10}}) {
+    SCOPED_TRACE(at.x);
+    cam->transform().SetPosition(at);
+    for (int i = 0; i < 3; ++i) off.Render();  // the tiles' pictures are made by now
+    int gaps = 0;
+    for (int y = 0; y < 960; y += 2)
+      for (int x = 0; x < 540; x += 2) {
+        const Vector3 world = cam->ScreenToWorldPoint({float(x), float(y), 10});
+        if (std::fabs(world.x) < kGroundSize / 2 && std::fabs(world.y) < kGroundSize / 2 &&
+            off.ReadPixel(float(x), float(y)) == background)
+          ++gaps;
+      }
+    EXPECT_EQ(gaps, 0);
+  }
 }
 
 class TutorialScene : public GameplayWorld {

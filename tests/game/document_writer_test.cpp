@@ -144,9 +144,10 @@ TEST(AnimalDocumentWriter, APickUpTakesOutItsRecordWhereItStands) {
   for (int i = 0; i < 5000; ++i) doc.coins->push_back(Coin(i, {float(i), 1, 0}));
   AnimalDocumentWriter writer;
   writer.Write(doc, target);
-  for (size_t at : {size_t(0), size_t(2500), doc.coins->size() - 2}) {
+  for (long from : {0L, 2500L, -2L}) {  // a negative place counts from the end, as the records are then
+    const long at = from >= 0 ? from : long(doc.coins->size()) + from;
     SCOPED_TRACE(at);
-    doc.coins->erase(doc.coins->begin() + long(at));
+    doc.coins->erase(doc.coins->begin() + at);
     writer.Write(doc, target);
     EXPECT_EQ(target.text.text, WriteAnimalDocument(doc));
   }

@@ -377,10 +377,10 @@ TEST_F(EmojiScene, RestoredFreeAnimalShowsRisingEmojiFromTheFont) {
 
   // The scene's own heights: a bubble starts at the top of the animal's head and rises about
   // an emoji's height, so that it reads as the animal's.
-  EXPECT_FLOAT_EQ(manager->startYOffset, 0.85f);
-  EXPECT_FLOAT_EQ(manager->moveDistance, 0.9f);
+  EXPECT_FLOAT_EQ(manager->startYOffset, 0.8f);
+  EXPECT_FLOAT_EQ(manager->moveDistance, 0.6f);
   Seconds(5.1);
-  EXPECT_TRUE(log.Contains("💫 Emoji animating on Cat from 2.85 to 3.75"));
+  EXPECT_TRUE(log.Contains("💫 Emoji animating on Cat from 2.8 to 3.4"));
 }
 
 }  // namespace
