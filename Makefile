@@ -8,7 +8,7 @@ WERROR ?= ON
 # Configures quietly; cmake's whole output is shown when it fails.
 quiet_configure = out=$$(cmake -S . -B $(1) -DVP_WERROR=$(WERROR) $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build game run test bench clean
 
 deps:
 	@scripts/install-deps
@@ -19,7 +19,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone, without the tests, benchmarks and fuzz target.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target voicepets
+
+run: game
 	$(BUILD)/voicepets $(ARGS)
 
 test: build

@@ -44,7 +44,9 @@ void AnimalPrefabController::LoadFromJSON() {
     // Records of coins collected (kept by older builds) are dropped: the next save leaves them out.
     if (saveData.coins) std::erase_if(*saveData.coins, [](const CoinPopupData& c) { return c.collected; });
     if (!read) {
-      KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
+      // A value that is no text at all the store kept aside as it was read, and said so.
+      if (Prefs::StringSize(saveKey))
+        KeepDocumentAside(text, "The saved animals cannot be read (" + why + ")", "the game starts with no animals");
     } else if (!dropped.empty()) {
       for (const std::string& d : dropped) Log::Warning("Saved animals: " + d);
       KeepDocumentAside(text, "Parts of the saved animals cannot be read", "everything else is restored");

@@ -736,6 +736,25 @@ TEST_F(RosterScene, AnUnreadableDocumentIsKeptInAFileAndTheGameStartsEmpty) {
   }
 }
 
+// A document stored as a number (by hand, say) is kept by the store as it is read, once, and the
+// game starts with no animals.
+TEST_F(RosterScene, ADocumentThatIsNoTextIsKeptAsideOnce) {
+  LogCapture log;
+  RestartWithDatabase("INSERT OR REPLACE INTO prefs VALUES ('ANIMAL_JSON', 'int', 7);");
+  Frames(1);
+  const std::string file = DataPath() + "/ANIMAL_JSON.unreadable-1.txt";
+  std::string kept;
+  ASSERT_TRUE(Files::ReadAll(file, kept));
+  EXPECT_EQ(kept, "7");
+  EXPECT_EQ(log.Count(file), 1);
+  EXPECT_FALSE(log.Contains("The saved animals cannot be read"));
+  EXPECT_FALSE(Files::Exists(DataPath() + "/ANIMAL_JSON.unreadable-1.json"));
+  EXPECT_TRUE(Roster()->spawnedAnimals.empty());
+  Roster()->SpawnAnimal(0);
+  EXPECT_EQ(StoredDocument().animals.size(), 1u);
+  EXPECT_EQ(log.Count(file), 1);
+}
+
 TEST_F(RosterScene, AnUnreadableDocumentIsKeptOnceHoweverOftenTheGameStartsOnIt) {
   for (int i = 0; i < 3; ++i) {
     LogCapture log;
