@@ -46,6 +46,7 @@ void PrintTargets() {
       {"big world's worst frame, the first (the build) included", Max("frame") * 1e3, 16.7, "ms"},
       {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
+      {"big world's worst save, the log's copies included", Max("save with checkpoints") * 1e3, 16.7, "ms"},
       {"big world drawn offscreen, 540 x 960", Mean("draw") * 1e3, 4, "ms"},
       {"start to first frame / bare program, default", ratio("start default", "start bare"), 2, "x"},
       {"start to first frame / bare program, big world", ratio("start big", "start bare"), 2, "x"},
