@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/storage/Files.h"
+#include "engine/storage/internal/LogCopier.h"
 
 namespace fs = std::filesystem;
 
@@ -158,10 +162,15 @@ struct LongText {
   }
 };
 
-// The write-ahead log is copied back into the database once it holds about kLogBytes, and cut
-// back to that size afterwards. Pages stay at SQLite's default: a flush that changes one record
-// logs one page or two, and larger ones only made every log entry, and so every sync, larger.
+// The write-ahead log is copied back into the database once it holds about kLogBytes, on the
+// copier's thread (LogCopier). Should the copies fall kLogBehind times as far behind (flushes
+// that follow each other too closely for a copy to take in the whole log), a flush waits for a
+// whole copy, so the log stays bounded; only a log grown past that is cut back when it starts
+// over (cutting waits for the disk). Pages stay at SQLite's default: a flush that changes one
+// record logs one page or two, and larger ones only made every log entry, and so every sync,
+// larger.
 constexpr long long kLogBytes = 4 << 20;
+constexpr long long kLogBehind = 4;
 
 // One prepared statement, finalized when it goes.
 class Stmt {
@@ -329,8 +338,12 @@ struct State {
   bool clearAll = false;               // DeleteAll since the last flush
   bool failing = false;                // the last flush with changes failed
   bool simulateFailure = false;        // tests: every flush fails
+  std::unique_ptr<LogCopier> copier;   // with the log, once the database is open
+  long long logPages = 0;              // the log's length that asks for a copy
+  bool logFarBehind = false;           // the flush waits for a copy
 
   void CloseDb() {
+    copier.reset();  // before the store's connection, the last, which copies what is left
     for (Stmt* st : Statements()) *st = Stmt();
     sqlite3_close_v2(db);
     db = nullptr;
@@ -354,8 +367,20 @@ struct Opened {
   sqlite3* db = nullptr;
   Map rows;
   Longs longs;  // the rows kept in pieces
+  long long logPages = 0;  // the pages of log a copy waits for; 0: no write-ahead log
   std::string why;
 };
+
+// After every flush's commit, with the log's length in pages.
+int LogGrew(void* state, sqlite3*, const char*, int pages) {
+  State& s = *static_cast<State*>(state);
+  s.copier->Committed();
+  if (pages >= s.logPages * kLogBehind)
+    s.logFarBehind = true;
+  else if (pages >= s.logPages)
+    s.copier->Request();
+  return SQLITE_OK;
+}
 
 // Only what SQLite calls damage counts as such; a locked file, a failing disk or a lack of
 // memory may pass, and the file is kept.
@@ -373,6 +398,14 @@ bool LooksLikeDatabase(const std::string& path) {
   const std::size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
   return n == 0 || (n == sizeof head && std::memcmp(head, kMagic, sizeof kMagic) == 0);
+}
+
+// Another connection's lock is waited for up to about two seconds, in short steps: the copier's
+// commit that starts the log over holds it for a sync, and a flush waits no longer than that.
+int WaitForLock(void*, int tries) {
+  if (tries >= 10000) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return 1;
 }
 
 // A damaged file is one SQLite reports as not a database or corrupt, or that fails the check
@@ -401,11 +434,7 @@ Opened TryOpen(const std::string& path) {
     const bool damaged = isFile && (primary == SQLITE_CANTOPEN || Classify(rc) == OpenResult::Damaged);
     return fail(damaged ? OpenResult::Damaged : OpenResult::Unavailable, "cannot open");
   }
-  sqlite3_busy_timeout(o.db, 2000);
-  // The game is the database's only user (one game per data folder): the connection keeps its
-  // locks from the first read on, and the log's index lives in its memory, so a flush takes no
-  // file locks. Set before the first read, so no shared-memory index is ever made.
-  Exec(o.db, "PRAGMA locking_mode = EXCLUSIVE");
+  sqlite3_busy_handler(o.db, &WaitForLock, nullptr);
 
   {
     Stmt check(o.db, "PRAGMA quick_check");
@@ -457,8 +486,10 @@ Opened TryOpen(const std::string& path) {
       Exec(o.db, "PRAGMA synchronous = NORMAL");
       Stmt size(o.db, "PRAGMA page_size");
       const long long page = size.ok() && size.Step() == SQLITE_ROW ? sqlite3_column_int64(size.get(), 0) : 4096;
-      Exec(o.db, "PRAGMA wal_autocheckpoint = " + std::to_string(std::max(16LL, kLogBytes / std::max(512LL, page))));
-      Exec(o.db, "PRAGMA journal_size_limit = " + std::to_string(kLogBytes));
+      o.logPages = std::max(16LL, kLogBytes / std::max(512LL, page));
+      // SQLite's own copies, made in the flush that fills the log, until the copier takes over.
+      Exec(o.db, "PRAGMA wal_autocheckpoint = " + std::to_string(o.logPages));
+      Exec(o.db, "PRAGMA journal_size_limit = " + std::to_string(kLogBytes * kLogBehind));
     }
   }
   // Also proves the store writable now: a database another process holds is left alone.
@@ -711,6 +742,17 @@ bool Prefs::Open(const std::string& dbPath) {
   s.longs = std::move(o.longs);
   s.db = o.db;
   s.path = dbPath;
+  // The game is the database's only user (one game per data folder, DataFolder::Lock); its
+  // second connection is the copier's.
+  if (o.logPages > 0) {
+    auto copier = std::make_unique<LogCopier>(dbPath);
+    if (copier->ok()) {
+      s.copier = std::move(copier);
+      s.logPages = o.logPages;
+      s.logFarBehind = false;
+      sqlite3_wal_hook(s.db, &LogGrew, &s);  // in place of SQLite's copies
+    }
+  }
   const auto mine = s.Statements();
   for (std::size_t i = 0; i < mine.size(); ++i) *mine[i] = std::move(*statements[i]);
   return true;
@@ -878,6 +920,10 @@ bool Prefs::Save() {
   Settle(s);
   s.dirty.clear();
   s.clearAll = false;
+  if (s.logFarBehind) {  // the flush waits for a whole copy, and the log starts over after it
+    s.logFarBehind = false;
+    s.copier->CopyAndWait();
+  }
   if (s.failing) Log::Info("prefs: saving to " + s.path + " works again");
   s.failing = false;
   return true;
@@ -887,18 +933,20 @@ bool Prefs::SaveFailing() { return S().failing; }
 void Prefs::SimulateFailure(bool on) { S().simulateFailure = on; }
 
 std::optional<Prefs::Value> Prefs::ReadFlushed(const std::string& dbPath, const std::string& key) {
-  if (dbPath.empty() || !LooksLikeDatabase(dbPath)) return std::nullopt;
+  if (dbPath.empty()) return std::nullopt;
   auto read = [&key](sqlite3* db) {
     std::optional<Value> result;
     Stmt q(db, "SELECT key, type, value FROM prefs WHERE key = ?1");
     if (q.ok() && q.BindText(1, key) && q.Step() == SQLITE_ROW) result = DecodeRow(db, q.get(), 1);
     return result;
   };
-  // The open store holds its database to itself: it is read on the store's connection, which
-  // outside a flush sees exactly what was committed.
+  // The open store's database is read on the store's connection, which outside a flush sees
+  // exactly what was committed. Nothing else opens its file: closing any other descriptor of
+  // it would drop the locks the store's connections hold on it.
   State& s = S();
   std::error_code ec;
   if (s.db && fs::equivalent(dbPath, s.path, ec)) return read(s.db);
+  if (!LooksLikeDatabase(dbPath)) return std::nullopt;
   sqlite3* db = nullptr;
   std::optional<Value> result;
   if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

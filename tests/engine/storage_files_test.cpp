@@ -166,11 +166,12 @@ class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.ok());
-    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
       const char* v = ::getenv(name);
       saved_.push_back({name, v != nullptr, v ? v : ""});
     }
     DataFolder::Reset();
+    CacheFolder::Reset();
   }
   void TearDown() override {
     for (const auto& s : saved_) {
@@ -178,6 +179,7 @@ class DataFolderTest : public ::testing::Test {
       else ::unsetenv(s.name);
     }
     DataFolder::Reset();
+    CacheFolder::Reset();
   }
   static void Env(const char* name, const char* value) {
     if (value) ::setenv(name, value, 1);
@@ -233,6 +235,42 @@ TEST_F(DataFolderTest, FolderThatCannotBeMadeIsLoggedOnce) {
   EXPECT_EQ(DataFolder::Path(), blocked);
   EXPECT_EQ(log.Count(blocked), 1);
   EXPECT_EQ(log.lines().at(0).level, LogLevel::Error);
+}
+
+// The cache folder is chosen as the data folder is, from the cache's own variable and folder;
+// where none can be made nothing is cached, and the log says so once.
+TEST_F(DataFolderTest, TheCacheFolderIsTheOverrideThenXdgThenHomeOrNone) {
+  const std::string home = dir / "home", xdg = dir / "xdg", over = dir / "given", file = dir / "file";
+  ASSERT_TRUE(Files::WriteAtomic(file, "x"));
+  const struct {
+    const char* name;
+    const char* override;
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  } cases[] = {
+      {"override wins", over.c_str(), xdg.c_str(), home.c_str(), over},
+      {"absolute XDG_CACHE_HOME", nullptr, xdg.c_str(), home.c_str(), xdg + "/voicepets"},
+      {"relative XDG_CACHE_HOME is ignored", nullptr, "relative", home.c_str(), home + "/.cache/voicepets"},
+      {"no XDG_CACHE_HOME", nullptr, nullptr, home.c_str(), home + "/.cache/voicepets"},
+      {"a file in the way", nullptr, file.c_str(), home.c_str(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CacheFolder::Reset();
+    Env("HOME", c.home);
+    Env("XDG_CACHE_HOME", c.xdg);
+    if (c.override) CacheFolder::SetOverride(c.override);
+    LogCapture log;
+    EXPECT_EQ(CacheFolder::Path(), c.expected);
+    EXPECT_EQ(CacheFolder::Path(), c.expected);
+    if (c.expected.empty()) {
+      EXPECT_EQ(log.Count("nothing is cached"), 1);
+    } else {
+      EXPECT_TRUE(fs::is_directory(c.expected)) << "created with its parents";
+      EXPECT_TRUE(log.lines().empty());
+    }
+  }
 }
 
 }  // namespace

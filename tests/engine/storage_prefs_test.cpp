@@ -1,8 +1,12 @@
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +20,26 @@
 #include "engine/storage/Files.h"
 #include "engine/storage/Prefs.h"
 #include "storage_temp_dir.h"
+
+// Every sync of the process passes here (the store's library resolves them to the program's),
+// so a test sees on which thread the store syncs a database file: only a copy of the log back
+// into it does.
+namespace {
+std::atomic<ino_t> watchedFile{0};
+std::atomic<long> gameThreadSyncs{0}, otherThreadSyncs{0};  // of the watched file
+void CountSync(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_ino == watchedFile) ++(::gettid() == ::getpid() ? gameThreadSyncs : otherThreadSyncs);
+}
+}  // namespace
+extern "C" int fsync(int fd) {
+  CountSync(fd);
+  return int(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+  CountSync(fd);
+  return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -721,6 +745,33 @@ TEST_F(PrefsTest, ALongStringThatChangesLittleWritesLittle) {
   EXPECT_EQ(Prefs::GetString("doc"), texts[std::size(texts) - 1]);
 }
 
+// Saves following each other as fast as they can, far more than the log holds: no flush copies
+// the log back into the database on the game's thread (a copy's syncs took a frame's time), the
+// copies are made beside it, and the log stays bounded all the same.
+TEST_F(PrefsTest, FlushesLeaveTheLogsCopiesToAThreadOfTheirOwnAndTheLogStaysBounded) {
+  ASSERT_TRUE(Prefs::Open(db));
+  struct stat st {};
+  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  watchedFile = st.st_ino;
+  const long gameBefore = gameThreadSyncs, otherBefore = otherThreadSyncs;
+  std::uintmax_t largestLog = 0;
+  constexpr int kSaves = 6000;  // about 70 MB of log, a piece of the text and the counter each
+  for (int i = 0; i < kSaves; ++i) {
+    Prefs::SetInt("Coin", i);
+    Prefs::SetString("ANIMAL_JSON", LongText(2000, i % 2000));
+    ASSERT_TRUE(Prefs::Save());
+    std::error_code ec;
+    largestLog = std::max(largestLog, std::filesystem::file_size(db + "-wal", ec));
+  }
+  EXPECT_EQ(gameThreadSyncs - gameBefore, 0) << "a flush copied the log back on the game's thread";
+  EXPECT_GT(otherThreadSyncs - otherBefore, 0) << "the log was never copied back";
+  watchedFile = 0;
+  EXPECT_LE(largestLog, std::uintmax_t(20) << 20) << "the log grew without bound";
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), kSaves - 1);
+  EXPECT_EQ(Prefs::GetString("ANIMAL_JSON"), LongText(2000, (kSaves - 1) % 2000));
+}
+
 // A process killed while it saves, again and again, on a copy of a store in use: whatever a
 // save reported as done is there afterwards, whole, and the database needs no repair.
 TEST_F(PrefsTest, AKilledProcessLosesNothingThatWasFlushed) {
@@ -729,7 +780,7 @@ TEST_F(PrefsTest, AKilledProcessLosesNothingThatWasFlushed) {
   Prefs::SetString("ANIMAL_JSON", LongText(500));
   ASSERT_TRUE(Prefs::Save());
   Prefs::Close();
-  for (int killAfter : {1, 7, 40}) {
+  for (int killAfter : {1, 7, 40, 3000}) {  // the last after the log was copied back many times
     SCOPED_TRACE(killAfter);
     TempDir copyDir;
     const std::string copy = copyDir / "prefs.db";
