@@ -123,11 +123,10 @@ class Ads_Manager : public Behaviour {
   void LoadAllAds();
   void DestroyBannerAd();
   void SetBannerPos(BannerPos Pos);
-  // The player's consent answer as the mediation SDK is told it: false until the game's consent
-  // panel was accepted ("Consent_Check" 1) or the consent form obtained consent, true from then
-  // on (a later false answer of the other one does not take it back).
+  // The game's consent panel was answered: its consent reaches the mediation SDK unless the
+  // consent form has answered (PlayerConsent::Given); a false answer takes nothing back.
   void SetUserConsent(bool consent);
-  // The consent form on this object has an answer (the player's, or none after an error or a
+  // The consent form has an answer (the player's, or none after an error or a
   // wait too long): both networks hear it, and the second network, which waited, starts.
   void ConsentFlowEnded(bool consent);
 
@@ -209,7 +208,6 @@ class Ads_Manager : public Behaviour {
   }
   void ForgetHandlers();
   std::vector<std::function<void()>> detach_;
-  bool consentGiven = false;
 
   // ---- Mediation banners and medium rectangle ----
   struct MediationView;
@@ -326,14 +324,10 @@ class Ads_Manager : public Behaviour {
   void OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad, const admob::LoadAdError* error);
   std::shared_ptr<admob::AppOpenAd> onScreenAppOpen;  // the second network's app-open ad being shown
 
-  // ---- Consent form ----
-  // True while the consent form on this object has no answer yet; the start-up then waits.
+  // ---- Consent (PlayerConsent holds the player's answers) ----
+  // True while the consent form has no answer yet; the second network's start-up then waits.
   bool WaitForConsentForm();
-  bool ConsentFormOpen() const;
-  // The player has not answered the game's consent panel or the consent form yet: no ad of ours
-  // goes on the screen over them.
-  bool ConsentUnanswered() const;
+  // The player has answered: the banners held for it show.
   void ShowBannersHeldForConsent();
   bool admobWaitsForConsent = false;
-  std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };

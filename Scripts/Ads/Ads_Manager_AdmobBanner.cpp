@@ -2,6 +2,7 @@
 #include "Scripts/Ads/Ads_Manager.h"
 
 #include "Scripts/Ads/AdsManagerDetail.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "engine/core/Log.h"
 #include "services/admob/BannerView.h"
@@ -60,7 +61,7 @@ void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
 }
 
 void Ads_Manager::ShowLoadedAdmobBanner() {
-  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || ConsentUnanswered()) return;
+  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || PlayerConsent::Unanswered()) return;
   banner->Show();
   banner->SetPosition(AdmobBannerPos);
 }

@@ -3,7 +3,7 @@
 
 #include "Scripts/Ads/AdsManagerDetail.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
-#include "Scripts/Splash.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/core/Log.h"
 #include "services/admob/FullScreenAd.h"
 #include "services/core/Text.h"
@@ -15,7 +15,7 @@ constexpr double kAdmobInterstitialTimeout = 30;
 
 void Ads_Manager::ShowAdmobInterstitial() {
   if (!isAdmobInitialized || adsStatus == AdType::NoAds || !Online()) return;
-  if (Splash::ConsentPending()) return;  // never over the unanswered consent panel
+  if (PlayerConsent::PanelPending()) return;  // never over the unanswered consent panel
   if (!SwitchedOn(&RemoteConfigurationSetting::isadmobintersital)) {
     ShowInterstitial();
     return;

@@ -1,6 +1,7 @@
 // The ad manager: the second network's start-up and its requests.
 #include "Scripts/Ads/Ads_Manager.h"
 
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/core/Log.h"
 #include "services/core/Text.h"
 
@@ -45,6 +46,6 @@ admob::AdRequest Ads_Manager::CreateAdRequest() const {
   admob::AdRequest request;
   // Without the player's consent, no personalised ads: the network's own consent form has the
   // last word on its requests.
-  request.nonPersonalizedAds = !consentForm.value_or(consentGiven);
+  request.nonPersonalizedAds = !PlayerConsent::FormAnswer().value_or(PlayerConsent::Given());
   return request;
 }
