@@ -43,7 +43,8 @@ void PrintTargets() {
   auto ratio = [](const char* a, const char* b) { return Mean(b) > 0 ? Mean(a) / Mean(b) : 0; };
   const Row rows[] = {
       {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 8, "x"},
-      {"big world's worst frame, the first (the build) included", Max("frame") * 1e3, 16.7, "ms"},
+      {"big world's worst frame, the first (the build) included", std::max(Max("first frame"), Max("frame")) * 1e3,
+       16.7, "ms"},
       {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
       {"big world's worst save, the log's copies included", Max("save with checkpoints") * 1e3, 16.7, "ms"},

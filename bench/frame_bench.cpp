@@ -19,10 +19,11 @@ void GameplayFrame(benchmark::State& state) {
     figures::Clock clock;
     MainThread::WaitForWork();
     Engine::Get().Frame(1.0 / 60);
-    figures::Note("frame", clock.Seconds());
     // The first frame builds the scene and makes every object of the restore, the second every
-    // body and contact: play starts after them.
-    if (++frame > 2) figures::Note("play frame", clock.Seconds());
+    // body and contact: play starts after them. The average leaves out the first frame, a cost
+    // of the start that would weigh by the number of frames run; the worst frame takes it in.
+    figures::Note(++frame == 1 ? "first frame" : "frame", clock.Seconds());
+    if (frame > 2) figures::Note("play frame", clock.Seconds());
   }
 }
 // Ten seconds and a frame: both rounds of drops (after 5 and 10 s) fall in it.
