@@ -42,10 +42,12 @@ void PrintTargets() {
   };
   auto ratio = [](const char* a, const char* b) { return Mean(b) > 0 ? Mean(a) / Mean(b) : 0; };
   const Row rows[] = {
-      {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 8, "x"},
+      {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 1.5, "x"},
+      {"  the same at 20,000 coins", ratio("frame 100/20000", "box2d step 100/20000"), 1.5, "x"},
       {"big world's worst frame, the first (the build) included", std::max(Max("first frame"), Max("frame")) * 1e3,
        16.7, "ms"},
       {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
+      {"  the same with 300 animals", Max("play frame 300/5000") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},
       {"big world's worst save, the log's copies included", Max("save with checkpoints") * 1e3, 16.7, "ms"},
       {"big world drawn offscreen, 540 x 960", Mean("draw") * 1e3, 4, "ms"},
@@ -54,6 +56,7 @@ void PrintTargets() {
       {"first start / bare program's first, default", ratio("first start default", "first start bare"), 0, "x"},
       {"first start / bare program's first, big world", ratio("first start big", "first start bare"), 0, "x"},
       {"exit of the big world", Mean("exit") * 1e3, 50, "ms"},
+      {"  the same at 20,000 coins", Mean("exit 20000") * 1e3, 50, "ms"},
   };
   std::printf("\n%-54s %10s %10s\n", "target", "figure", "at most");
   for (const Row& r : rows) {
@@ -92,9 +95,9 @@ void WriteBigWorldStore(const std::string& folder, int animals, int coins) {
   Prefs::Close();
 }
 
-BigWorldGame::BigWorldGame() {
+BigWorldGame::BigWorldGame(int animals, int coins) {
   Log::SetStderr(false);
-  WriteBigWorldStore(dir_.path);
+  WriteBigWorldStore(dir_.path, animals, coins);
   DataFolder::SetOverride(dir_.path);
   Prefs::Open(dir_.path + "/prefs.db");
   Random::InitState(1);

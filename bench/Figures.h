@@ -40,7 +40,7 @@ void WriteBigWorldStore(const std::string& folder, int animals = kBigAnimals, in
 // next frame builds (as the program's first frame does) and restores. The end closes it all.
 class BigWorldGame {
  public:
-  BigWorldGame();
+  explicit BigWorldGame(int animals = kBigAnimals, int coins = kBigCoins);
   ~BigWorldGame();
   BigWorldGame(const BigWorldGame&) = delete;
   BigWorldGame& operator=(const BigWorldGame&) = delete;

@@ -90,12 +90,14 @@ BENCHMARK(FirstStartDefault)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(FirstStartBigWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The clean quit of the big world after a few seconds of play: the store flushed, every
-// object, routine and body released, the store closed.
+// object, routine and body released, the store closed. Argument: coins.
 void ExitBigWorld(benchmark::State& state) {
+  const int coins = int(state.range(0));
+  const std::string figure = coins == kBigCoins ? "exit" : "exit " + std::to_string(coins);
   for (auto _ : state) {
     state.PauseTiming();
     {
-      BigWorldGame game;
+      BigWorldGame game(kBigAnimals, coins);
       game.Load();
       for (int i = 0; i < 330; ++i) Engine::Get().Frame(1.0 / 60);  // past the first round of drops
       state.ResumeTiming();
@@ -103,12 +105,12 @@ void ExitBigWorld(benchmark::State& state) {
       Prefs::Save();
       Engine::Reset();
       Prefs::Close();
-      figures::Note("exit", clock.Seconds());
+      figures::Note(figure, clock.Seconds());
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
 }
-BENCHMARK(ExitBigWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ExitBigWorld)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(kBigCoins)->Arg(20000);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The scriptable component: the engine's entry points, routines and calls by name.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
@@ -9,27 +10,35 @@
 
 class Collider2D;
 
+namespace engine_detail {
+// Behaviour's unused-pass bits: bit p for frame pass p (FixedUpdate, Update, LateUpdate), then
+// the two trigger calls.
+inline constexpr unsigned kNoEnters = 1u << 8, kNoExits = 1u << 9;
+template <class T>
+constexpr unsigned UnusedPasses();
+}  // namespace engine_detail
+
 class Behaviour : public Component {
  public:
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // Left as they are, these tell the engine that the behaviour has no use for the pass: it then
-  // leaves that pass for good.
-  virtual void FixedUpdate() { unusedPasses_ |= 1u << 0; }
-  virtual void Update() { unusedPasses_ |= 1u << 1; }
-  virtual void LateUpdate() { unusedPasses_ |= 1u << 2; }
+  // A behaviour whose class does not override one of these is never called for it: the engine
+  // reads from the class, when the component is added, which passes and trigger calls it takes
+  // part in. An override always takes part, whether or not it calls the base.
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  // Left as they are, these tell that the behaviour needs no trigger calls of that kind.
-  virtual void OnTriggerEnter2D(Collider2D&) { unusedPasses_ |= kNoEnters; }
-  virtual void OnTriggerExit2D(Collider2D&) { unusedPasses_ |= kNoExits; }
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
   virtual void OnApplicationFocus(bool) {}
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
-  // False once the default of OnTriggerEnter2D (enter) or OnTriggerExit2D ran.
+  // False when the class leaves OnTriggerEnter2D (enter) or OnTriggerExit2D as it is.
   bool HearsTriggers(bool enter) const { return !(unusedPasses_ & (enter ? kNoEnters : kNoExits)); }
 
   // Runs the routine's first step now, then resumes it from the frame loop. A routine ends
@@ -56,14 +65,30 @@ class Behaviour : public Component {
 
  private:
   friend class Engine;
+  friend class SceneObject;
+  static constexpr unsigned kNoEnters = engine_detail::kNoEnters, kNoExits = engine_detail::kNoExits;
   bool frameCalls_ = true;
-  static constexpr unsigned kNoEnters = 1u << 8, kNoExits = 1u << 9;
-  unsigned unusedPasses_ = 0;  // bit p: the default of pass p ran; also kNoEnters, kNoExits
+  unsigned unusedPasses_ = 0;  // bit p: the class leaves pass p as it is; also kNoEnters, kNoExits
   bool live_ = false;          // in the frame's pass lists: awake, active and enabled
   unsigned long long seq_ = 0;  // order of addition, the order of every pass
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;
+  bool released_ = false;  // leaving the frame's lists in the engine's sweep, to be freed in it
   std::unordered_map<std::string, std::function<void()>> methods_;
 };
+
+// The passes and trigger calls class T leaves as they are. A member T does not declare names
+// Behaviour's own, of a pointer type of Behaviour; one that T or a class between declares is of
+// that class's.
+template <class T>
+constexpr unsigned engine_detail::UnusedPasses() {
+  unsigned bits = 0;
+  if constexpr (std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) bits |= 1u << 0;
+  if constexpr (std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) bits |= 1u << 1;
+  if constexpr (std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) bits |= 1u << 2;
+  if constexpr (std::is_same_v<decltype(&T::OnTriggerEnter2D), void (Behaviour::*)(Collider2D&)>) bits |= kNoEnters;
+  if constexpr (std::is_same_v<decltype(&T::OnTriggerExit2D), void (Behaviour::*)(Collider2D&)>) bits |= kNoExits;
+  return bits;
+}

@@ -3,6 +3,7 @@
 
 #include "engine/core/Object.h"
 
+class Behaviour;
 class SceneObject;
 class Transform;
 
@@ -14,8 +15,11 @@ class Component : public Object {
   const std::string& name() const;
   template <class T>
   T* GetComponent() const;  // defined in SceneObject.h: include it where this is used
+  // This component as a behaviour, or null: known when it was added, without a cast.
+  Behaviour* asBehaviour() const { return behaviour_; }
 
  private:
   friend class SceneObject;
   SceneObject* owner_ = nullptr;
+  Behaviour* behaviour_ = nullptr;
 };

@@ -185,7 +185,7 @@ void Engine::OnActivationChanged(SceneObject& root, bool wasActive) {
   std::vector<Ref<Behaviour>> affected;
   for (SceneObject* o : sub) {
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(Ref<Behaviour>(b));
+      if (Behaviour* b = c->asBehaviour()) affected.push_back(Ref<Behaviour>(b));
   }
   if (wasActive) {
     // One pass over the routines for the whole subtree: nothing in it can start one again while
@@ -241,36 +241,41 @@ void Engine::Destroy(Object* o, float delay) {
   destroyQueue_.push_back(Ref<Object>(o));
 }
 
-// Deferred destruction: OnDisable, OnDestroy, then the objects are released.
+// Deferred destruction: OnDisable, OnDestroy, then the objects are released. Objects and
+// behaviours are marked as they are collected rather than kept in sets: the end of a big world
+// releases tens of thousands at once.
 void Engine::Sweep() {
   while (!destroyQueue_.empty()) {
     std::vector<Ref<Object>> batch;
     batch.swap(destroyQueue_);
     std::vector<SceneObject*> deadObjects;
     std::vector<Component*> deadComponents;
-    std::unordered_set<const SceneObject*> deadSet;
     std::unordered_set<const Component*> deadComponentSet;
     std::vector<SceneObject*> sub;
     for (auto& r : batch) {
       Object* o = r.get();
       if (!o) continue;
       if (auto* so = dynamic_cast<SceneObject*>(o)) {
+        if (so->released_) continue;  // with an object above it, or twice: its subtree is in
         sub.clear();
         CollectSubtree(*so, sub);
         for (SceneObject* s : sub)
-          if (deadSet.insert(s).second) deadObjects.push_back(s);
+          if (!s->released_) {
+            s->released_ = true;
+            deadObjects.push_back(s);
+          }
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         // Destroyed twice, or with its object: it is released once.
         if (!dynamic_cast<Transform*>(c) && deadComponentSet.insert(c).second) deadComponents.push_back(c);
       }
     }
-    std::erase_if(deadComponents, [&](Component* c) { return deadSet.count(&c->gameObject()) > 0; });
+    std::erase_if(deadComponents, [](Component* c) { return c->gameObject().released_; });
     std::vector<Behaviour*> dying;
     for (SceneObject* s : deadObjects)
       for (auto& c : s->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) dying.push_back(b);
+        if (Behaviour* b = c->asBehaviour()) dying.push_back(b);
     for (Component* c : deadComponents)
-      if (auto* b = dynamic_cast<Behaviour*>(c)) dying.push_back(b);
+      if (Behaviour* b = c->asBehaviour()) dying.push_back(b);
     StopRoutinesOf(dying);
     CancelInvokesOf(dying);
     for (Behaviour* b : dying) {
@@ -284,14 +289,15 @@ void Engine::Sweep() {
       if (b->awoken_) b->OnDestroy();
     ForEachSystem([&](EngineSystem* sys) { sys->ObjectsDestroyed(deadObjects); });
     // Every behaviour released below leaves the frame lists, also one added by a callback above.
-    std::unordered_set<const Behaviour*> gone(dying.begin(), dying.end());
+    std::vector<Behaviour*> gone;
     for (SceneObject* s : deadObjects)
       for (auto& c : s->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.insert(b);
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [&](Behaviour* b) { return gone.count(b) > 0; }),
-                      behaviours_.end());
-    for (const Behaviour* b : gone) SetLive(const_cast<Behaviour*>(b), false);
+        if (Behaviour* b = c->asBehaviour()) gone.push_back(b);
+    for (Component* c : deadComponents)
+      if (Behaviour* b = c->asBehaviour()) gone.push_back(b);
+    for (Behaviour* b : gone) b->released_ = true;
+    std::erase_if(behaviours_, [](const Behaviour* b) { return b->released_; });
+    for (Behaviour* b : gone) SetLive(b, false);
     for (Component* c : deadComponents) {
       auto& list = c->gameObject().components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
@@ -299,9 +305,7 @@ void Engine::Sweep() {
     }
     // Children before parents, so no transform outlives its parent's list.
     for (auto it = deadObjects.rbegin(); it != deadObjects.rend(); ++it) (*it)->transform().SetParent(nullptr, false);
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](auto& p) { return deadSet.count(p.get()) > 0; }),
-                   objects_.end());
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& p) { return p->released_; });
   }
 }
 
@@ -354,12 +358,33 @@ void Engine::StopRoutinesOf(Behaviour* owner) {
     if (routines_[i]->owner == owner && !routines_[i]->finished) StopRoutine(RoutineHandle(routines_[i]));
 }
 
+namespace {
+// Those of `owners` that are among `held` (both lists of pointers, never read through): the
+// owners of a world's end run to tens of thousands, while few of them hold a routine or a call.
+std::vector<const Behaviour*> Among(std::vector<const Behaviour*> held, const std::vector<Behaviour*>& owners) {
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::vector<const Behaviour*> hit;
+  for (const Behaviour* b : owners)
+    if (std::binary_search(held.begin(), held.end(), b)) hit.push_back(b);
+  std::sort(hit.begin(), hit.end());
+  return hit;
+}
+bool In(const std::vector<const Behaviour*>& sorted, const Behaviour* b) {
+  return std::binary_search(sorted.begin(), sorted.end(), b);
+}
+}  // namespace
+
 // One pass over the routines for many owners: a world of thousands ends in one sweep.
 void Engine::StopRoutinesOf(const std::vector<Behaviour*>& owners) {
-  if (owners.empty()) return;
-  const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
+  if (owners.empty() || routines_.empty()) return;
+  std::vector<const Behaviour*> held;
+  for (auto& r : routines_)
+    if (!r->finished) held.push_back(r->owner);
+  const std::vector<const Behaviour*> hit = Among(std::move(held), owners);
+  if (hit.empty()) return;
   for (size_t i = 0; i < routines_.size(); ++i)
-    if (!routines_[i]->finished && set.count(routines_[i]->owner)) StopRoutine(RoutineHandle(routines_[i]));
+    if (!routines_[i]->finished && In(hit, routines_[i]->owner)) StopRoutine(RoutineHandle(routines_[i]));
 }
 
 void Engine::RunRoutines() {
@@ -396,9 +421,12 @@ void Engine::CancelInvokes(Behaviour* owner, const std::string* name) {
 
 void Engine::CancelInvokesOf(const std::vector<Behaviour*>& owners) {
   if (owners.empty() || invokes_.empty()) return;
-  const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
+  std::vector<const Behaviour*> held;
   for (auto& e : invokes_)
-    if (set.count(e.owner.get())) e.cancelled = true;
+    if (!e.cancelled && e.owner) held.push_back(e.owner.get());
+  const std::vector<const Behaviour*> hit = Among(std::move(held), owners);
+  for (auto& e : invokes_)
+    if (!e.cancelled && e.owner && In(hit, e.owner.get())) e.cancelled = true;
 }
 
 bool Engine::IsInvoking(const Behaviour* owner, const std::string& name) const {
@@ -482,10 +510,6 @@ void Engine::RunPass(Pass p, F&& call) {
     Behaviour* b = l.entries[i].b;
     if (!b || !b->started_ || !b->isActiveAndEnabled() || !Runs(b)) continue;
     call(b);
-    if ((b->unusedPasses_ & (1u << p)) && l.entries[i].b == b) {
-      l.entries[i].b = nullptr;
-      l.holes = true;
-    }
   }
   if (--runningPasses_ > 0) return;
   std::vector<Ref<Behaviour>> late;

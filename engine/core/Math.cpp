@@ -55,6 +55,16 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   return {r.x / n, r.y / n, r.z / n, r.w / n};
 }
 
+Split2D SplitPlane(float a, float b, float c, float d) {
+  const float det = a * d - c * b;
+  float sx = std::sqrt(a * a + b * b);
+  if (det < 0) sx = -sx;
+  float angle = 0;
+  if (std::fabs(sx) > 1e-8f) angle = std::atan2(b / sx, a / sx);
+  const float sy = -std::sin(angle) * c + std::cos(angle) * d;
+  return {angle, sx, sy};
+}
+
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
   Matrix4x4 M;
   Vector3 c0 = r * Vector3{1, 0, 0} * s.x, c1 = r * Vector3{0, 1, 0} * s.y,

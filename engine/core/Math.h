@@ -101,6 +101,14 @@ struct Matrix4x4 {
   Vector3 column(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2]}; }
 };
 
+// The plane part of a matrix, columns (a, b) and (c, d), as a turn about z and two scales, a
+// mirror kept in sx: how transforms split their matrices, and so how bodies' angles follow them.
+struct Split2D {
+  float angle;  // radians
+  float sx, sy;
+};
+Split2D SplitPlane(float a, float b, float c, float d);
+
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float Deg2Rad = PI / 180.f;

@@ -21,10 +21,12 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   return Engine::Get().CreateObject(std::move(name), parent);
 }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+void SceneObject::RefreshActive() {
+  const Transform* parent = transform_->parent();
+  const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* c : transform_->children()) c->gameObject().RefreshActive();
 }
 
 bool SceneObject::persistent() const { return transform_->root()->gameObject().persistent_; }
@@ -32,13 +34,17 @@ bool SceneObject::runsWhileCovered() const { return transform_->root()->gameObje
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  bool was = activeInHierarchy();
+  const bool was = activeInHierarchy_;
   activeSelf_ = active;
-  if (was != activeInHierarchy()) Engine::Get().OnActivationChanged(*this, was);
+  RefreshActive();
+  if (was != activeInHierarchy_) Engine::Get().OnActivationChanged(*this, was);
 }
+
+void SceneObject::MarkUnused(Behaviour& b, unsigned passes) { b.unusedPasses_ = passes; }
 
 void SceneObject::Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour) {
   c->owner_ = this;
+  c->behaviour_ = asBehaviour;
   components_.push_back(std::move(c));
   if (asBehaviour) Engine::Get().OnBehaviourAdded(asBehaviour);
 }

@@ -11,6 +11,10 @@
 #include "engine/core/Transform.h"
 
 class Behaviour;
+namespace engine_detail {
+template <class T>
+constexpr unsigned UnusedPasses();  // in Behaviour.h
+}
 
 class SceneObject : public Object {
  public:
@@ -24,7 +28,9 @@ class SceneObject : public Object {
 
   Transform& transform() const { return *transform_; }
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Active itself and every object above it. Kept up to date by SetActive and by re-parenting,
+  // so the frame's passes read one flag instead of walking the parent chain.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool destroying() const { return destroying_; }
@@ -37,7 +43,10 @@ class SceneObject : public Object {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     Behaviour* b = nullptr;  // known from the type: no cast at run time
-    if constexpr (std::is_base_of_v<Behaviour, T>) b = raw;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      b = raw;
+      MarkUnused(*b, engine_detail::UnusedPasses<T>());
+    }
     Attach(std::move(c), b);
     return raw;
   }
@@ -72,13 +81,18 @@ class SceneObject : public Object {
 
  private:
   friend class Engine;
+  friend class Transform;
   explicit SceneObject(std::string name);
+  void RefreshActive();  // the cached flag again, here and below where it changed
   void Attach(std::unique_ptr<Component> c, Behaviour* asBehaviour);
+  static void MarkUnused(Behaviour& b, unsigned passes);
 
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  bool released_ = false;  // collected by the engine's sweep, to be freed in it
   bool persistent_ = false;
   bool runsWhileCovered_ = false;
 };

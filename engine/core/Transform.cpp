@@ -13,24 +13,48 @@ struct Placement2D {
 
 // Splits an affine matrix into position, a z rotation and scale; a mirror goes into scale.x.
 Placement2D Decompose(const Matrix4x4& M) {
-  Vector3 c0 = M.column(0), c1 = M.column(1), c2 = M.column(2);
-  float det = c0.x * c1.y - c1.x * c0.y;
-  float sx = std::sqrt(c0.x * c0.x + c0.y * c0.y);
-  if (det < 0) sx = -sx;
-  float angle = 0;
-  if (std::fabs(sx) > 1e-8f) angle = std::atan2(c0.y / sx, c0.x / sx);
-  float sy = -std::sin(angle) * c1.x + std::cos(angle) * c1.y;
-  float sz = c2.magnitude();
-  return {M.column(3), angle * Mathf::Rad2Deg, {sx, sy, sz}};
+  const Split2D s = SplitPlane(M.m[0], M.m[1], M.m[4], M.m[5]);
+  return {M.column(3), s.angle * Mathf::Rad2Deg, {s.sx, s.sy, M.column(2).magnitude()}};
 }
 }  // namespace
 
+TransformWatch::~TransformWatch() {
+  for (Transform* t : written_)
+    if (t) t->listedAt_ = Transform::kUnlisted;
+}
+
+void TransformWatch::Watch(Transform& t) { t.watch_ = this; }
+
+void TransformWatch::Unwatch(Transform& t) {
+  if (t.watch_ != this) return;
+  if (t.listedAt_ != Transform::kUnlisted) written_[t.listedAt_] = nullptr;
+  t.listedAt_ = Transform::kUnlisted;
+  t.watch_ = nullptr;
+}
+
+void TransformWatch::TakeWritten(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(written_);
+  std::erase(out, nullptr);
+  for (Transform* t : out) t->listedAt_ = Transform::kUnlisted;
+}
+
+void Transform::List() {
+  listedAt_ = uint32_t(watch_->written_.size());
+  watch_->written_.push_back(this);
+}
+
 Transform::~Transform() {
+  if (watch_) watch_->Unwatch(*this);
   if (parent_) {
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
   }
-  for (Transform* c : children_) c->parent_ = nullptr;
+  for (Transform* c : children_) {
+    c->parent_ = nullptr;
+    c->gameObject().RefreshActive();
+    c->Written();
+  }
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -42,9 +66,7 @@ Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(Vector3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
   if (!parent_) return localRotation_;
@@ -53,7 +75,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
   if (!parent_) {
-    localRotation_ = q;
+    SetLocalRotation(q);
     return;
   }
   Matrix4x4 pw = parent_->localToWorldMatrix();
@@ -67,6 +89,7 @@ void Transform::SetRotation(Quaternion q) {
     float target = q.eulerAngles().z;
     localRotation_ = Quaternion::Euler(0, 0, parentAngle - target);
   }
+  Written();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -80,6 +103,7 @@ void Transform::SetWorldMatrixKeepingParent(const Matrix4x4& world) {
   localPosition_ = d.position;
   localRotation_ = Quaternion::Euler(0, 0, d.angle);
   localScale_ = d.scale;
+  Written();
 }
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
@@ -92,6 +116,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  gameObject().RefreshActive();
+  Written();
   if (worldPositionStays) SetWorldMatrixKeepingParent(world);
 }
 

@@ -19,7 +19,7 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> layerNames) {
 int LayerMask::OfLayers(std::initializer_list<int> layers) {
   uint32_t mask = 0;
   for (int layer : layers) {
-    if (layer < 0 || layer > 31) {
+    if (!physics_detail::IsLayer(layer)) {
       Log::Error("LayerMask: layer " + std::to_string(layer) + " is outside 0..31.");
       continue;
     }

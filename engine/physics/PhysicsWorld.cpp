@@ -32,15 +32,9 @@ struct Placement {
   float sx, sy;  // a mirror is kept in sx
 };
 
-// As Transform splits its matrices, so body angles and transform rotations agree.
 Placement Decompose(const Affine& m) {
-  float det = m.a * m.d - m.c * m.b;
-  float sx = std::sqrt(m.a * m.a + m.b * m.b);
-  if (det < 0) sx = -sx;
-  float angle = 0;
-  if (std::fabs(sx) > 1e-8f) angle = std::atan2(m.b / sx, m.a / sx);
-  float sy = -std::sin(angle) * m.c + std::cos(angle) * m.d;
-  return {{m.tx, m.ty}, angle, sx, sy};
+  const Split2D s = SplitPlane(m.a, m.b, m.c, m.d);
+  return {{m.tx, m.ty}, s.angle, s.sx, s.sy};
 }
 
 bool SameSize(float a, float b) {
@@ -149,6 +143,7 @@ Body& World::BodyFor(SceneObject& o) {
   slot.body = raw;
   slots_.push_back(slot);
   byObject_[&o] = raw;
+  watch_.Watch(o.transform());
   return *raw;
 }
 
@@ -167,10 +162,12 @@ void World::DropBody(Body& b) {
     }
     b.rb->body_ = nullptr;
   }
-  if (b.body) world_->DestroyBody(b.body);
+  if (b.body) b.body->GetWorld()->DestroyBody(b.body);
   if (b.dirtyIndex != kNone) dirty_[b.dirtyIndex] = nullptr;
   if (b.movedIndex != kNone) moved_[b.movedIndex] = nullptr;
   SetMover(b, false);
+  SetParented(b, false);
+  if (ownerAlive) watch_.Unwatch(b.object->transform());  // else it went with its transform
   byObject_.erase(b.object);
   size_t i = b.index;
   if (i + 1 != all_.size()) {
@@ -199,18 +196,18 @@ void World::MarkMoved(Body& b) {
   moved_.push_back(&b);
 }
 
-void World::SetMover(Body& b, bool on) {
-  if (on == (b.moverIndex != kNone)) return;
+void World::Enlist(std::vector<Body*>& list, size_t Body::*at, Body& b, bool on) {
+  if (on == (b.*at != kNone)) return;
   if (on) {
-    b.moverIndex = movers_.size();
-    movers_.push_back(&b);
+    b.*at = list.size();
+    list.push_back(&b);
     return;
   }
-  size_t i = b.moverIndex;
-  movers_[i] = movers_.back();
-  movers_[i]->moverIndex = i;
-  movers_.pop_back();
-  b.moverIndex = kNone;
+  size_t i = b.*at;
+  list[i] = list.back();
+  list[i]->*at = i;
+  list.pop_back();
+  b.*at = kNone;
 }
 
 // A rigidbody came or went: colliders below it now belong (or no longer belong) to it.
@@ -300,6 +297,8 @@ void World::Seat(Body& b) {
   b.seatedWith = Attached(b);
   const bool aside = !b.seatedWith && !b.nodes.empty() &&
                      std::all_of(b.nodes.begin(), b.nodes.end(), [](auto& n) { return n->fixture && n->fixture->IsSensor(); });
+  b2World& home = aside ? *asideWorld_ : *world_;
+  if (b.body->GetWorld() != &home) Rehome(b, home);
   if (b.body->IsEnabled() == aside) b.body->SetEnabled(!aside);
   for (auto& n : b.nodes) {
     if (!aside) {
@@ -313,6 +312,33 @@ void World::Seat(Body& b) {
     else
       aside_->Move(n->proxy, box);
   }
+}
+
+void World::Rehome(Body& b, b2World& home) {
+  b2Body* old = b.body;
+  b2BodyDef def;
+  def.type = old->GetType();
+  def.position = old->GetPosition();
+  def.angle = old->GetAngle();
+  def.linearVelocity = old->GetLinearVelocity();
+  def.angularVelocity = old->GetAngularVelocity();
+  def.linearDamping = old->GetLinearDamping();
+  def.angularDamping = old->GetAngularDamping();
+  def.allowSleep = old->IsSleepingAllowed();
+  def.awake = old->IsAwake();
+  def.fixedRotation = old->IsFixedRotation();
+  def.bullet = old->IsBullet();
+  def.enabled = false;  // Seat switches it on in the stepped world
+  def.gravityScale = old->GetGravityScale();
+  def.userData = old->GetUserData();
+  for (auto& n : b.nodes) {
+    UnSeat(*n);
+    n->fixture = nullptr;  // they go with the old body
+  }
+  old->GetWorld()->DestroyBody(old);
+  b.body = home.CreateBody(&def);
+  BuildFixtures(b);
+  ApplyMass(b);
 }
 
 void World::UnSeat(Node& n) {
@@ -380,6 +406,7 @@ void World::Build(Body& b) {
   b.pose = pose;
   Slot& slot = slots_[b.index];
   slot.parent = t.parent();
+  SetParented(b, slot.parent != nullptr);
   if (finite && !slot.parent)
     slot.Remember(t);  // the sync right after has nothing to do for it
   else
@@ -394,7 +421,10 @@ void World::Build(Body& b) {
     def.position = pl.p;
     def.angle = pl.angle;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
-    b.body = world_->CreateBody(&def);
+    // Straight into the world Seat will want it in, as far as the colliders tell.
+    const bool triggers = !b.nodes.empty() && std::all_of(b.nodes.begin(), b.nodes.end(),
+                                                          [](auto& n) { return n->collider->isTrigger_; });
+    b.body = (triggers && !Attached(b) ? asideWorld_ : world_)->CreateBody(&def);
   } else {
     b.body->SetTransform(pl.p, pl.angle);
   }
@@ -448,8 +478,17 @@ void World::Prepare() {
   SyncAll();
 }
 
+// The bodies whose transform was written, and those under a parent, in the order of the
+// bodies, as every body was once looked at.
 void World::SyncAll() {
-  for (Slot& s : slots_) Sync(s);
+  watch_.TakeWritten(written_);
+  toSync_.clear();
+  for (Transform* t : written_)
+    if (auto it = byObject_.find(&t->gameObject()); it != byObject_.end()) toSync_.push_back(it->second->index);
+  for (Body* b : parented_) toSync_.push_back(b->index);
+  std::sort(toSync_.begin(), toSync_.end());
+  toSync_.erase(std::unique(toSync_.begin(), toSync_.end()), toSync_.end());
+  for (size_t i : toSync_) Sync(slots_[i]);
 }
 
 void World::Sync(Slot& s) {
@@ -458,6 +497,7 @@ void World::Sync(Slot& s) {
   Body& b = *s.body;
   if (parent != s.parent) {
     s.parent = parent;
+    SetParented(b, parent != nullptr);
     s.Forget();
     Refilter(b);  // pairs with its new family are settled again
     if (b.body) Seat(b);
@@ -628,7 +668,7 @@ void World::Dispatch(const std::vector<Event>& events, bool enter) {
       if (!Live(self) || !Live(other)) break;
       targets.clear();
       for (auto& c : self->gameObject().components())
-        if (auto* bh = dynamic_cast<Behaviour*>(c.get()); bh && bh->HearsTriggers(enter)) targets.emplace_back(bh);
+        if (Behaviour* bh = c->asBehaviour(); bh && bh->HearsTriggers(enter)) targets.emplace_back(bh);
       for (auto& r : targets) {
         if (!Live(self) || !Live(other)) break;
         Behaviour* bh = r.get();
@@ -692,7 +732,7 @@ std::vector<Collider2D*> World::OverlapCircle(Vector2 point, float radius, int l
   for (b2Fixture* f : found_) {
     Node* n = NodeOf(f);
     const SceneObject& o = *n->body->object;
-    if (o.destroying() || o.layer < 0 || o.layer > 31) continue;
+    if (o.destroying() || !IsLayer(o.layer)) continue;
     if (!((uint32_t(layerMask) >> o.layer) & 1u)) continue;
     if (Overlap(&circle, identity, f->GetShape(), f->GetBody()->GetTransform())) hits.push_back(n);
   }
@@ -706,7 +746,7 @@ std::vector<Collider2D*> World::OverlapCircle(Vector2 point, float radius, int l
 // ---- layers ----
 
 void World::SetLayerName(int layer, std::string_view name) {
-  if (layer < 0 || layer > 31) {
+  if (!IsLayer(layer)) {
     Log::Error("Physics2D.SetLayerName: layer " + std::to_string(layer) + " is outside 0..31.");
     return;
   }
@@ -715,17 +755,17 @@ void World::SetLayerName(int layer, std::string_view name) {
 
 int World::NameToLayer(std::string_view name) const {
   if (name.empty()) return -1;
-  for (int i = 0; i < 32; ++i)
+  for (int i = 0; i < kLayers; ++i)
     if (layerNames_[i] == name) return i;
   return -1;
 }
 
 std::string World::LayerToName(int layer) const {
-  return layer >= 0 && layer <= 31 ? layerNames_[layer] : std::string();
+  return IsLayer(layer) ? layerNames_[layer] : std::string();
 }
 
 void World::IgnoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
+  if (!IsLayer(a) || !IsLayer(b)) {
     Log::Error("Physics2D.IgnoreLayerCollision: layers " + std::to_string(a) + " and " + std::to_string(b) +
                " must both be within 0..31.");
     return;
@@ -743,7 +783,7 @@ void World::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool World::LayersMeet(int a, int b) const {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+  if (!IsLayer(a) || !IsLayer(b)) return true;
   return !((ignore_[a] >> b) & 1u);
 }
 
@@ -783,7 +823,9 @@ void World::Reset() {
   dirty_.clear();
   moved_.clear();
   movers_.clear();
+  parented_.clear();
   world_ = std::make_unique<b2World>(kGravity);
+  asideWorld_ = std::make_unique<b2World>(kGravity);
   aside_ = std::make_unique<AsideGrid>();
   world_->SetContactFilter(&filter_);
   pass_ = 0;

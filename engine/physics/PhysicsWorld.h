@@ -15,10 +15,14 @@
 // nothing. Layers are read where they are used (queries, trigger tests); Box2D re-filters a
 // body's solid contacts when a changed layer is seen, which is when the body next moves.
 // A body of triggers alone, with no rigidbody of its own or above it, can never make a Box2D
-// contact; Box2D would still pair it again with everything near whenever code moves it. Such a
-// body is switched off in Box2D and its shapes are kept in a grid of our own, which the queries
-// and the trigger pass of rigidbodies' colliders search too. Every rigidbody's colliders so stay
-// in Box2D's broadphase, the only place a static collider's trigger pass has to search.
+// contact; Box2D would still pair it again with everything near whenever code moves it, and
+// its step walks every body it holds, resting or not. Such a body lives in a second Box2D world
+// that is never stepped, switched off there, and its shapes are kept in a grid of our own, which
+// the queries and the trigger pass of rigidbodies' colliders search too. Every rigidbody's
+// colliders so stay in the stepped world's broadphase, the only place a static collider's
+// trigger pass has to search.
+// Only bodies whose transform code wrote (or that sit under a parent, which may have moved) are
+// looked at before a step; a TransformWatch lists the written ones.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -37,6 +41,10 @@
 namespace physics_detail {
 
 inline constexpr size_t kNone = size_t(-1);
+
+// Layers are 0..31, one bit each of a mask.
+inline constexpr int kLayers = 32;
+inline bool IsLayer(int layer) { return layer >= 0 && layer < kLayers; }
 
 struct Body;
 
@@ -73,7 +81,7 @@ struct Body {
   b2Vec2 lastP{0, 0};                 // the Box2D placement after the last sync or write-back
   float lastAngle = 0;
   size_t index = kNone;               // in World::all_ and World::slots_
-  size_t dirtyIndex = kNone, movedIndex = kNone, moverIndex = kNone;
+  size_t dirtyIndex = kNone, movedIndex = kNone, moverIndex = kNone, parentedIndex = kNone;
   bool applyRb = false;               // the rigidbody's settings still have to reach the body
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
@@ -143,7 +151,9 @@ class World final : public EngineSystem {
   void DropBody(Body& b);
   void MarkDirty(Body& b);
   void MarkMoved(Body& b);
-  void SetMover(Body& b, bool on);
+  static void Enlist(std::vector<Body*>& list, size_t Body::*at, Body& b, bool on);
+  void SetMover(Body& b, bool on) { Enlist(movers_, &Body::moverIndex, b, on); }
+  void SetParented(Body& b, bool on) { Enlist(parented_, &Body::parentedIndex, b, on); }
   void MarkChildrenDirty(Transform& t);
   void Flush();
   void Build(Body& b);
@@ -156,6 +166,7 @@ class World final : public EngineSystem {
   void SyncChildren(Transform& t);
   void Refilter(Body& b);
   void Seat(Body& b);   // in Box2D's broadphase or set aside, as its shapes ask
+  void Rehome(Body& b, b2World& home);  // moves its Box2D body into the other world
   void UnSeat(Node& n);
   void Candidates(const b2AABB& box, bool withAside);  // fills found_ with the fixtures near a box
   void CheckLayer(Body& b);
@@ -171,6 +182,7 @@ class World final : public EngineSystem {
   static bool Live(const Ref<Collider2D>& r);  // enabled in the world and not being destroyed
 
   std::unique_ptr<b2World> world_;
+  std::unique_ptr<b2World> asideWorld_;  // never stepped: the bodies set aside
   Filter filter_{*this};
   std::vector<std::unique_ptr<Body>> all_;
   std::vector<Slot> slots_;  // slots_[i] belongs to all_[i]
@@ -178,13 +190,17 @@ class World final : public EngineSystem {
   std::vector<Body*> dirty_;   // null where a body left before the flush
   std::vector<Body*> moved_;   // moved since the last trigger pass; null where one left
   std::vector<Body*> movers_;  // dynamic and kinematic bodies
+  std::vector<Body*> parented_;  // bodies whose object has a parent when last synced
+  TransformWatch watch_;         // every body's transform
+  std::vector<Transform*> written_;  // scratch of the sync: transforms written since the last
+  std::vector<size_t> toSync_;       // and the slots to look at
   std::vector<b2Fixture*> found_;
   std::unique_ptr<AsideGrid> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
   uint64_t pass_ = 0;
   uint64_t stamp_ = 0;  // one per node the trigger pass settles
   std::vector<Node*> hits_;
-  std::string layerNames_[32];
-  uint32_t ignore_[32] = {};
+  std::string layerNames_[kLayers];
+  uint32_t ignore_[kLayers] = {};
 };
 
 }  // namespace physics_detail

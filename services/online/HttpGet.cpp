@@ -1,7 +1,6 @@
 #include "services/online/HttpGet.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -36,46 +35,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t.cancel && t.cancel->load() ? 1 : 0;
 }
 
-// The HTTP library, loaded by the first transfer: most runs fetch nothing, and the library with
-// the forty-odd libraries it brings of its own made every start of the game wait for them.
-struct Curl {
-  decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  std::string error;  // why it cannot be used; empty when it can
-
-  template <class F>
-  bool Find(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    if (!f) error = std::string(name) + " is missing from " VP_CURL_LIBRARY;
-    return f != nullptr;
-  }
-  void Load() {
-    void* lib = dlopen(VP_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      error = why ? why : VP_CURL_LIBRARY " cannot be loaded";
-      return;
-    }
-    if (!Find(lib, "curl_global_init", global_init) || !Find(lib, "curl_easy_strerror", easy_strerror) ||
-        !Find(lib, "curl_easy_init", easy_init) || !Find(lib, "curl_easy_cleanup", easy_cleanup) ||
-        !Find(lib, "curl_easy_setopt", easy_setopt) || !Find(lib, "curl_easy_perform", easy_perform) ||
-        !Find(lib, "curl_easy_getinfo", easy_getinfo))
-      return;
-    if (const CURLcode rc = global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) error = easy_strerror(rc);
-  }
-};
-
-// Loaded and started once, on first use; stays for the rest of the run.
-const Curl& Library() {
+// The HTTP library's global start, made by the first transfer; its error, empty when it started.
+const std::string& LibraryError() {
   static std::once_flag once;
-  static Curl curl;
-  std::call_once(once, [] { curl.Load(); });
-  return curl;
+  static std::string error;
+  std::call_once(once, [] {
+    if (const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) error = curl_easy_strerror(rc);
+  });
+  return error;
 }
 
 std::string Lower(std::string s) {
@@ -111,12 +78,11 @@ HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits, const std::
     a.error = "only http and https addresses can be fetched";
     return a;
   }
-  const Curl& lib = Library();
-  if (!lib.error.empty()) {
-    a.error = "the HTTP library cannot start: " + lib.error;
+  if (const std::string& error = LibraryError(); !error.empty()) {
+    a.error = "the HTTP library cannot start: " + error;
     return a;
   }
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib.easy_init(), lib.easy_cleanup);
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
     a.error = "the HTTP library cannot start";
     return a;
@@ -126,23 +92,23 @@ HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits, const std::
   t.cancel = cancel;
   char message[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  lib.easy_setopt(c, CURLOPT_URL, url.c_str());
-  lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  lib.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  lib.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  lib.easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
-  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.timeoutMs);
-  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // no alarm signals from a worker thread
-  lib.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
-  lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  lib.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  lib.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  lib.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  lib.easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-  const CURLcode rc = lib.easy_perform(c);
-  lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.timeoutMs);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // no alarm signals from a worker thread
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+  const CURLcode rc = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
   if (t.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
     a.error = "the answer is longer than " + std::to_string(limits.maxBytes / 1024) + " KiB";
   } else if (rc == CURLE_OPERATION_TIMEDOUT) {
@@ -150,7 +116,7 @@ HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits, const std::
   } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
     a.error = "cancelled";
   } else if (rc != CURLE_OK) {
-    a.error = message[0] ? message : lib.easy_strerror(rc);
+    a.error = message[0] ? message : curl_easy_strerror(rc);
   } else if (a.status < 200 || a.status > 299) {
     a.error = "HTTP status " + std::to_string(a.status);
   } else {

@@ -149,6 +149,85 @@ TEST_F(CoreTest, ActivationStopsAtAnInactiveChild) {
   EXPECT_EQ(trace.back(), "Leaf.OnEnable");
 }
 
+// The active-in-hierarchy flag is kept with each object: every way its answer can change is
+// checked against the parent chain it stands for.
+TEST_F(CoreTest, ActiveInHierarchyFollowsActivationReparentingAndALostParent) {
+  auto* a = SceneObject::Create("A");
+  auto* b = SceneObject::Create("B", &a->transform());
+  auto* c = SceneObject::Create("C", &b->transform());
+  auto* loose = SceneObject::Create("Loose");
+  std::vector<SceneObject*> all{a, b, c, loose};
+  auto chain = [](const SceneObject* o) {
+    for (const Transform* t = &o->transform(); t; t = t->parent())
+      if (!t->gameObject().activeSelf()) return false;
+    return true;
+  };
+  auto agree = [&](const char* step) {
+    for (SceneObject* o : all) EXPECT_EQ(o->activeInHierarchy(), chain(o)) << step << ": " << o->name;
+  };
+  agree("made");
+  a->SetActive(false);
+  agree("root off");
+  b->SetActive(false);
+  a->SetActive(true);
+  agree("middle off, root on again");
+  c->transform().SetParent(&loose->transform());
+  agree("leaf moved out from under the switched-off middle");
+  loose->SetActive(false);
+  agree("its new parent off");
+  b->transform().SetParent(&c->transform());
+  agree("the switched-off middle moved under the leaf");
+  b->SetActive(true);
+  c->transform().SetParent(nullptr, false);
+  agree("leaf to the root");
+  EXPECT_TRUE(b->activeInHierarchy());
+  loose->SetActive(true);
+  b->transform().SetParent(&a->transform());
+  b->SetActive(false);
+  c->transform().SetParent(&b->transform());
+  agree("back in line under a switched-off middle");
+  ASSERT_FALSE(c->activeInHierarchy());
+  Destroy(b);
+  all = {a, c, loose};
+  Frames(1);  // b goes; c, still a child of b at the time, went with it
+  EXPECT_EQ(Engine::Get().FindByName("C", true), nullptr);
+  auto* d = SceneObject::Create("D");
+  auto* e = SceneObject::Create("E", &d->transform());
+  d->SetActive(false);
+  e->transform().SetParent(nullptr);
+  all = {a, loose, d, e};
+  agree("a child taken out from under a switched-off parent");
+}
+
+// An override that calls the base (which does nothing) still takes part in its pass, frame after
+// frame; a class that leaves a pass alone is not called for it.
+TEST_F(CoreTest, AnOverrideThatCallsTheBaseStaysInItsPass) {
+  struct Polite : Behaviour {
+    int fixed = 0, updates = 0, late = 0;
+    void FixedUpdate() override {
+      Behaviour::FixedUpdate();
+      ++fixed;
+    }
+    void Update() override {
+      Behaviour::Update();
+      ++updates;
+    }
+    void LateUpdate() override {
+      Behaviour::LateUpdate();
+      ++late;
+    }
+  };
+  struct Derived : Polite {};  // overrides through its base class
+  auto* p = SceneObject::Create("P")->AddComponent<Polite>();
+  auto* d = SceneObject::Create("D")->AddComponent<Derived>();
+  for (int i = 0; i < 3; ++i) Engine::Get().Frame(0.02);  // one fixed step a frame
+  for (Polite* b : {p, static_cast<Polite*>(d)}) {
+    EXPECT_EQ(b->fixed, 3);
+    EXPECT_EQ(b->updates, 3);
+    EXPECT_EQ(b->late, 3);
+  }
+}
+
 TEST_F(CoreTest, RoutineFirstStepRunsInsideTheStartingCall) {
   auto* b = SceneObject::Create("R")->AddComponent<Ticker>();
   std::vector<std::string> out;

@@ -122,6 +122,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"kinematic circle into box zone", Kind::Kinematic, Shape::Circle, false, Shape::Box},
                       WalkCase{"dynamic trigger into box zone", Kind::Dynamic, Shape::Circle, true, Shape::Box}));
 
+// Trigger calls that pass on to the base class's (which does nothing) keep coming: every
+// crossing is heard, not only the first.
+TEST_F(PhysicsTest, TriggerOverridesThatCallTheBaseHearEveryCrossing) {
+  struct Counter : Behaviour {
+    int enters = 0, exits = 0;
+    void OnTriggerEnter2D(Collider2D& other) override {
+      Behaviour::OnTriggerEnter2D(other);
+      ++enters;
+    }
+    void OnTriggerExit2D(Collider2D& other) override {
+      Behaviour::OnTriggerExit2D(other);
+      ++exits;
+    }
+  };
+  auto* walker = Make("walker", {-3, 0}, Shape::Circle, 1, false, Kind::Kinematic);
+  auto* counter = walker->AddComponent<Counter>();
+  Make("zone", {0, 0}, Shape::Box, 1, true);
+  for (int crossing = 0; crossing < 3; ++crossing) {
+    walker->transform().SetPosition({crossing % 2 ? 3.f : -3.f, 0, 0});
+    Steps(1);
+    walker->transform().SetPosition({0, 0, 0});
+    Steps(1);
+  }
+  walker->transform().SetPosition({3, 0, 0});
+  Steps(1);
+  EXPECT_EQ(counter->enters, 3);
+  EXPECT_EQ(counter->exits, 3);
+}
+
 // ---- code moving colliders ----
 
 struct TeleportCase {
@@ -163,6 +192,58 @@ INSTANTIATE_TEST_SUITE_P(Movers, PhysicsTeleportTest,
                                            TeleportCase{"dynamic solid", Kind::Dynamic, false},
                                            TeleportCase{"kinematic trigger", Kind::Kinematic, true},
                                            TeleportCase{"kinematic solid", Kind::Kinematic, false}));
+
+// Only bodies whose transform was written are looked at before a step: every way code can
+// place a static trigger has to reach its body. Each case brings a resting zone (at -3, 0; its
+// box lifted by 5 where a turn is what moves it) onto a kinematic detector at (2, 0).
+struct WriteCase {
+  const char* what;
+  void (*setUp)(SceneObject& zone, SceneObject& holder);  // before the first steps
+  void (*move)(SceneObject& zone, SceneObject& holder);
+};
+
+class PhysicsWriteTest : public PhysicsTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(PhysicsWriteTest, EveryWayOfPlacingATransformReachesItsBody) {
+  const WriteCase& c = GetParam();
+  Make("detector", {2, 0}, Shape::Circle, 1, true, Kind::Kinematic);
+  auto* holder = SceneObject::Create("holder");
+  auto* zone = Make("zone", {-3, 0}, Shape::Box, 1, true);
+  if (c.setUp) c.setUp(*zone, *holder);
+  Steps(2);
+  EXPECT_TRUE(calls.empty()) << c.what << ": apart at first";
+  c.move(*zone, *holder);
+  Steps(1);
+  EXPECT_EQ(calls, (Calls{"zone+detector", "detector+zone"})) << c.what;
+}
+
+void Lifted(SceneObject& zone, SceneObject&) { zone.GetComponent<BoxCollider2D>()->SetOffset({0, 5}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, PhysicsWriteTest,
+    ::testing::Values(
+        WriteCase{"position", nullptr, [](SceneObject& z, SceneObject&) { z.transform().SetPosition({2, 0, 0}); }},
+        WriteCase{"local position", nullptr,
+                  [](SceneObject& z, SceneObject&) { z.transform().SetLocalPosition({2, 0, 0}); }},
+        WriteCase{"scale", nullptr, [](SceneObject& z, SceneObject&) { z.transform().SetLocalScale({12, 12, 1}); }},
+        WriteCase{"rotation", Lifted,
+                  [](SceneObject& z, SceneObject&) { z.transform().SetRotation(Quaternion::Euler(0, 0, -90)); }},
+        WriteCase{"local rotation", Lifted,
+                  [](SceneObject& z, SceneObject&) { z.transform().SetLocalRotation(Quaternion::Euler(0, 0, -90)); }},
+        WriteCase{"local angles", Lifted,
+                  [](SceneObject& z, SceneObject&) { z.transform().SetLocalEulerAngles({0, 0, -90}); }},
+        WriteCase{"its parent moved", [](SceneObject& z, SceneObject& h) { z.transform().SetParent(&h.transform()); },
+                  [](SceneObject&, SceneObject& h) { h.transform().SetPosition({5, 0, 0}); }},
+        WriteCase{"put under a parent, keeping its local values",
+                  [](SceneObject&, SceneObject& h) { h.transform().SetPosition({5, 0, 0}); },
+                  [](SceneObject& z, SceneObject& h) { z.transform().SetParent(&h.transform(), false); }},
+        WriteCase{"taken out from under a parent, keeping its local values",
+                  [](SceneObject& z, SceneObject& h) {
+                    h.transform().SetPosition({-5, 0, 0});
+                    z.transform().SetParent(&h.transform(), false);
+                    z.transform().SetLocalPosition({2, 0, 0});
+                  },
+                  [](SceneObject& z, SceneObject&) { z.transform().SetParent(nullptr, false); }}));
 
 struct CarryCase {
   const char* what;
