@@ -1,6 +1,7 @@
 #include "scenes/ArtShop.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 
@@ -77,14 +78,34 @@ void RegisterShopArt() {
       // The campfire: logs and a flame.
       S::RoundedRect({-98, -98}, {40, 10}, 4, darkWood, 25), S::RoundedRect({-98, -98}, {40, 10}, 4, wood, -25),
       S::Ellipse({-98, -84}, {12, 18}, {1, 0.55f, 0.15f}), S::Ellipse({-98, -88}, {7, 11}, {1, 0.88f, 0.35f})}));
-  // A market stall for the other two zones, 3 x 3 units.
-  SpriteRegistry::Register("ShopZoneStall", Make("ShopZoneStall", {
-      S::RoundedRect({0, -2}, {304, 304}, 60, {0.55f, 0.68f, 0.8f}),
-      S::RoundedRect({0, 2}, {296, 296}, 56, {0.74f, 0.85f, 0.95f}),
-      S::RoundedRect({0, -30}, {200, 80}, 10, wood),
-      S::RoundedRect({-90, 30}, {12, 120}, 4, darkWood), S::RoundedRect({90, 30}, {12, 120}, 4, darkWood),
-      S::RoundedRect({0, 95}, {230, 40}, 12, {0.85f, 0.3f, 0.3f}),
-      S::RoundedRect({-57, 95}, {40, 40}, 6, {1, 1, 1}), S::RoundedRect({57, 95}, {40, 40}, 6, {1, 1, 1})}));
+  // A market stall for the other two zones, 3 x 3 units, not open yet: its shutters are down
+  // under a blue awning, with a clock on the board hung in front.
+  {
+    const Color blue{0.35f, 0.6f, 0.9f}, cream{1, 0.96f, 0.88f}, plank{0.74f, 0.54f, 0.32f};
+    std::vector<SpriteShape> stall = {
+        S::RoundedRect({0, -2}, {304, 304}, 60, {0.8f, 0.68f, 0.45f}),
+        S::RoundedRect({0, 2}, {296, 296}, 56, {0.93f, 0.83f, 0.6f}),
+        S::Ellipse({0, -72}, {120, 18}, Color{0, 0, 0, 0.16f}),
+        S::RoundedRect({-100, 10}, {14, 150}, 4, darkWood), S::RoundedRect({100, 10}, {14, 150}, 4, darkWood),
+        S::RoundedRect({0, -8}, {200, 120}, 8, darkWood),
+    };
+    for (int i = 0; i < 6; ++i)  // the shutter's planks
+      stall.push_back(S::RoundedRect({0, 40.f - 19.f * float(i)}, {192, 16}, 4, i % 2 ? plank : wood));
+    stall.push_back(S::RoundedRect({0, 92}, {240, 46}, 10, blue));
+    for (int i = 0; i < 4; ++i) stall.push_back(S::RoundedRect({-90.f + 60.f * float(i), 92}, {30, 46}, 2, cream));
+    for (int i = 0; i < 8; ++i) stall.push_back(S::Circle({-105 + 30.f * float(i), 69}, 15, i % 2 ? cream : blue));
+    stall.push_back(S::RoundedRect({0, 116}, {248, 10}, 5, {0.22f, 0.42f, 0.7f}));
+    // The board with a clock, on two cords.
+    stall.push_back(S::RoundedRect({-22, 8}, {3, 30}, 1.5f, darkWood));
+    stall.push_back(S::RoundedRect({22, 8}, {3, 30}, 1.5f, darkWood));
+    stall.push_back(S::RoundedRect({0, -20}, {76, 46}, 8, darkWood));
+    stall.push_back(S::RoundedRect({0, -20}, {68, 38}, 6, cream));
+    stall.push_back(S::Circle({0, -20}, 14, {0.35f, 0.6f, 0.9f}));
+    stall.push_back(S::Circle({0, -20}, 11, Color::white()));
+    stall.push_back(S::RoundedRect({0, -15}, {2.5f, 10}, 1.2f, {0.2f, 0.2f, 0.25f}));
+    stall.push_back(S::RoundedRect({3.5f, -20}, {8, 2.5f}, 1.2f, {0.2f, 0.2f, 0.25f}));
+    SpriteRegistry::Register("ShopZoneStall", Make("ShopZoneStall", std::move(stall)));
+  }
   SpriteRegistry::Register("ShopCampIcon", Make("ShopCampIcon", {
       S::Triangle({-90, -60}, {90, -60}, {0, 80}, {0.95f, 0.55f, 0.3f}),
       S::Triangle({-28, -60}, {28, -60}, {0, 20}, {0.45f, 0.25f, 0.15f})}));

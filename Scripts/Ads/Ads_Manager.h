@@ -5,10 +5,16 @@
 // two app-open slots), and alone decides whether a format may and can be shown. No operation
 // reports a result: a call whose gates are closed does nothing.
 //
-// The operations are grouped by format, in this header and in Ads_Manager.cpp alike:
-// lifecycle and mediation start-up, mediation banners and medium rectangle, mediation
-// interstitial and rewarded video, app-open ads and the focus rule, revenue reporting, AdMob
-// start-up, AdMob banner, AdMob interstitial, AdMob app-open slots.
+// The operations are grouped by section in this header; each section has a file of its own:
+//   Ads_Manager.cpp                      start-up, the mediation start-up, the gates, consent
+//   Ads_Manager_MediationBanners.cpp     mediation banners and medium rectangle
+//   Ads_Manager_MediationFullScreen.cpp  mediation interstitial and rewarded video
+//   Ads_Manager_AppOpenOnFocus.cpp       mediation app-open ad and the focus rule
+//   Ads_Manager_Revenue.cpp              revenue reporting
+//   Ads_Manager_AdmobStartup.cpp         the second network's start-up
+//   Ads_Manager_AdmobBanner.cpp          its banner
+//   Ads_Manager_AdmobInterstitial.cpp    its interstitial
+//   Ads_Manager_AdmobAppOpenSlots.cpp    its two app-open slots
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -61,7 +67,7 @@ class Ads_Manager : public Behaviour {
 
   Ads_Manager();
 
-  // ---- Fields, in the order of the manager's data table ----
+  // ---- Fields: what the scene sets (ad units, positions, identifiers) and each format's state ----
   Ref<RemoteConfigurationSetting> remoteSetting;
   static inline Ref<Ads_Manager> instance;
   std::string privacyPolicyLink;  // written by the remote configuration after its fetch
@@ -117,11 +123,10 @@ class Ads_Manager : public Behaviour {
   void LoadAllAds();
   void DestroyBannerAd();
   void SetBannerPos(BannerPos Pos);
-  // The player's consent answer as the mediation SDK is told it: false until the game's consent
-  // panel was accepted ("Consent_Check" 1) or the consent form obtained consent, true from then
-  // on (a later false answer of the other one does not take it back).
+  // The game's consent panel was answered: its consent reaches the mediation SDK unless the
+  // consent form has answered (PlayerConsent::Given); a false answer takes nothing back.
   void SetUserConsent(bool consent);
-  // The consent form on this object has an answer (the player's, or none after an error or a
+  // The consent form has an answer (the player's, or none after an error or a
   // wait too long): both networks hear it, and the second network, which waited, starts.
   void ConsentFlowEnded(bool consent);
 
@@ -190,32 +195,34 @@ class Ads_Manager : public Behaviour {
   bool Online() const;
   // The remote switch, or off while there is no remote configuration holder.
   bool Remote(bool RemoteConfigurationSetting::*flag) const;
-  // Attaches a member as a handler of an SDK event; handlers run only while the manager lives
-  // and are removed when it goes.
-  template <class E, class M>
-  void Attach(E& event, M method) {
-    auto token = event.Add(this, [this, method](auto&&... args) { (this->*method)(args...); });
+  // The remote switch of all ads and the format's own (none given: all ads' alone) are on.
+  bool SwitchedOn(bool RemoteConfigurationSetting::*format = nullptr) const;
+  // ... and the device is online: the gate of the formats' loads and shows.
+  bool OnlineAndOn(bool RemoteConfigurationSetting::*format = nullptr) const;
+  // Attaches a handler (a member, or a callable taking the manager first) to an SDK event;
+  // handlers run only while the manager lives and are removed when it goes.
+  template <class E, class H>
+  void Attach(E& event, H handler) {
+    auto token = event.Add(this, [this, handler](auto&&... args) { std::invoke(handler, *this, args...); });
     detach_.push_back([&event, token] { event.Remove(token); });
   }
   void ForgetHandlers();
   std::vector<std::function<void()>> detach_;
-  bool consentGiven = false;
 
   // ---- Mediation banners and medium rectangle ----
-  void OnBannerAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
-  void OnBannerAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
-  void OnBannerAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
-  void OnBannerAdLoadedEvent2(const std::string& adUnitId, const mediation::AdInfo& adInfo);
-  void OnBannerAdFailedEvent2(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
-  void OnBannerAdClickedEvent2(const std::string& adUnitId, const mediation::AdInfo& adInfo);
-  void OnMRecAdLoadedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
-  void OnMRecAdFailedEvent(const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
-  void OnMRecAdClickedEvent(const std::string& adUnitId, const mediation::AdInfo& adInfo);
+  struct MediationView;
+  static const MediationView& View(int n);  // 0: the banner, 1: the second banner, 2: the medium rectangle
+  void AttachViewHandlers(const MediationView& view);
+  void OnViewLoaded(const MediationView& view, const std::string& adUnitId);
+  void OnViewFailed(const MediationView& view, const std::string& adUnitId, const mediation::ErrorInfo& errorInfo);
+  void OnViewClicked(const MediationView& view, const std::string& adUnitId);
   // Asked to show before the player answered the consent panel or the consent form: shown once
   // the answer has come, unless hidden meanwhile.
   bool bannerHeld = false;
   bool banner2Held = false;
   bool mrecHeld = false;
+  // Marks a view as held while the answer is still to come; true then.
+  bool HeldForConsent(bool& held) const;
   // Each format's handlers are attached once, however often it is set up.
   bool bannerHandlersAttached = false;
   bool banner2HandlersAttached = false;
@@ -317,14 +324,10 @@ class Ads_Manager : public Behaviour {
   void OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad, const admob::LoadAdError* error);
   std::shared_ptr<admob::AppOpenAd> onScreenAppOpen;  // the second network's app-open ad being shown
 
-  // ---- Consent form ----
-  // True while the consent form on this object has no answer yet; the start-up then waits.
+  // ---- Consent (PlayerConsent holds the player's answers) ----
+  // True while the consent form has no answer yet; the second network's start-up then waits.
   bool WaitForConsentForm();
-  bool ConsentFormOpen() const;
-  // The player has not answered the game's consent panel or the consent form yet: no ad of ours
-  // goes on the screen over them.
-  bool ConsentUnanswered() const;
+  // The player has answered: the banners held for it show.
   void ShowBannersHeldForConsent();
   bool admobWaitsForConsent = false;
-  std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };
