@@ -10,7 +10,18 @@
 #include "engine/device/Application.h"
 #include "services/admob/BannerView.h"
 
-Ads_Manager::Ads_Manager() = default;
+Ads_Manager::Ads_Manager() { Engine::OnReset(&Ads_Manager::ResetRun); }
+
+void Ads_Manager::ResetRun() {
+  instance = nullptr;
+  OppenApp_Not_Shown = false;
+  NotifyReward = {};
+  TimeForAppOpenAds.reset();
+  firstOpen = firstOpen2 = true;
+  adsStatus = AdType::NoAds;
+  smallBannerStatus = iAdStatus = AdLoadingStatus::NotLoaded;
+  isSmallBannerLoaded = false;
+}
 
 namespace {
 // The second network's position of the same name; nullopt outside the enumeration.

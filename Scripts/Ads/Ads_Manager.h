@@ -66,6 +66,8 @@ class Ads_Manager : public Behaviour {
   using RewardUserDelegate = ::RewardUserDelegate;
 
   Ads_Manager();
+  // The statics below back at their first values: the world was emptied (Engine::Reset).
+  static void ResetRun();
 
   // ---- Fields: what the scene sets (ad units, positions, identifiers) and each format's state ----
   Ref<RemoteConfigurationSetting> remoteSetting;

@@ -1,8 +1,8 @@
 #include "Scripts/Ads/PlayerConsent.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/storage/Prefs.h"
-#include "services/core/WorldReset.h"
 
 namespace {
 struct State {
@@ -15,7 +15,7 @@ struct State {
 
 State& S() {
   static State s;
-  static bool registered = (services::OnWorldReset(&PlayerConsent::Reset), true);
+  static bool registered = (Engine::OnReset(&PlayerConsent::Reset), true);
   (void)registered;
   return s;
 }

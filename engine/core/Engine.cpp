@@ -52,6 +52,25 @@ void Engine::Reset() {
   e.ForEachSystem([](EngineSystem* s) { s->Reset(); });
 }
 
+namespace {
+// The resets registered through OnReset, one system among the others.
+struct RegisteredResets final : EngineSystem {
+  std::vector<void (*)()> fns;
+  void Reset() override {
+    for (auto* fn : fns) fn();
+  }
+};
+}  // namespace
+
+void Engine::OnReset(void (*reset)()) {
+  static RegisteredResets* resets = [] {
+    auto* r = new RegisteredResets;  // lives for the whole process, like the engine
+    Get().AddSystem(r);
+    return r;
+  }();
+  if (std::find(resets->fns.begin(), resets->fns.end(), reset) == resets->fns.end()) resets->fns.push_back(reset);
+}
+
 void Engine::AddSystem(EngineSystem* s) {
   if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }

@@ -47,16 +47,11 @@ InitializationStatus::AdapterMap PlannedAdapters(bool ready) {
 }
 }  // namespace
 
-// Forgets what is under way when the world is emptied.
-struct ResetWithWorld : EngineSystem {
-  void Reset() override { MobileAds::Reset(); }
-};
-
 services::ServiceLog& Log() {
-  // Both live for the whole process, like the engine's systems.
+  // Lives for the whole process, like the engine; what is under way is forgotten when the world
+  // is emptied.
   static services::ServiceLog* log = [] {
-    static ResetWithWorld* resetter = new ResetWithWorld;
-    Engine::Get().AddSystem(resetter);
+    Engine::OnReset(&MobileAds::Reset);
     return new services::ServiceLog("[admob]");
   }();
   return *log;

@@ -67,7 +67,6 @@ TEST_F(AdmobManager, ShowGatesSayNothingAndShowNothing) {
                {"the consent panel waits", true, AdType::Ads, true}};
   for (const auto& c : cases) {
     Engine::Reset();
-    Ads_Manager::iAdStatus = AdLoadingStatus::NotLoaded;
     Build();
     StartAdmob(2.1);
     ASSERT_TRUE(ads->IsInterstitialAdReady()) << c.what;

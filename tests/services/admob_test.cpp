@@ -17,7 +17,6 @@ class AdmobStandIn : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     services::Plan::Get().Clear();
-    admob::MobileAds::Reset();
   }
   void TearDown() override {
     if (services::TestAd::IsShowing()) services::TestAd::Close();
