@@ -67,7 +67,9 @@ namespace {
 struct SdkThread {
   std::mutex mu;
   std::condition_variable wake;
+  std::condition_variable idle;
   std::deque<std::function<void()>> queue;
+  int pending = 0;  // raised and not yet run to its end
 
   SdkThread() { std::thread([this] { Run(); }).detach(); }
   void Raise(std::function<void()> fn) {
@@ -75,8 +77,13 @@ struct SdkThread {
     {
       std::lock_guard<std::mutex> g(mu);
       queue.push_back(std::move(fn));
+      ++pending;
     }
     wake.notify_one();
+  }
+  void WaitUntilIdle() {
+    std::unique_lock<std::mutex> g(mu);
+    idle.wait(g, [this] { return pending == 0; });
   }
   [[noreturn]] void Run() {
     for (;;) {
@@ -89,16 +96,22 @@ struct SdkThread {
       }
       fn();
       fn = nullptr;  // what it holds goes before the main thread may go on
+      {
+        std::lock_guard<std::mutex> g(mu);
+        if (--pending == 0) idle.notify_all();
+      }
       MainThread::EndWork();
     }
   }
 };
+
+SdkThread& Worker() {
+  static SdkThread* thread = new SdkThread;
+  return *thread;
+}
 }  // namespace
 
-void RaiseOnWorker(std::function<void()> fn) {
-  static SdkThread* thread = new SdkThread;
-  thread->Raise(std::move(fn));
-}
+void RaiseOnWorker(std::function<void()> fn) { Worker().Raise(std::move(fn)); }
 
 bool Current(uint64_t g) { return g == generation; }
 uint64_t Generation() { return generation; }
@@ -137,6 +150,9 @@ void MobileAds::Initialize(InitCallback onComplete) {
 const std::vector<std::string>& MobileAds::calls() { return Log().calls(); }
 
 void MobileAds::Reset() {
+  // The callbacks already raised run to their end first: none reaches into what the reset
+  // empties (a test's handlers, the world's objects).
+  Worker().WaitUntilIdle();
   ++generation;
   Log().Clear();
 }
