@@ -205,7 +205,10 @@ class Ads_Manager : public Behaviour {
   // handlers run only while the manager lives and are removed when it goes.
   template <class E, class H>
   void Attach(E& event, H handler) {
-    auto token = event.Add(this, [this, handler](auto&&... args) { std::invoke(handler, *this, args...); });
+    auto token = event.Add(this, [this, handler](auto&&... args) {
+      MainThreadOnly();
+      std::invoke(handler, *this, args...);
+    });
     detach_.push_back([&event, token] { event.Remove(token); });
   }
   void ForgetHandlers();
@@ -289,6 +292,9 @@ class Ads_Manager : public Behaviour {
   void MediationAdapterConsent(const std::string& AdapterClassname);
   void OnAdmobInitialized(const admob::InitializationStatus& initStatus);
   admob::AdRequest CreateAdRequest() const;
+  // The manager and its handlers belong to the main thread: a debug build stops at a use from
+  // any other (a handler of the second network that forgot its hand-off).
+  static void MainThreadOnly() { MainThread::Expect("The ad manager"); }
   // The second network calls back on its own thread: a handler made here hands its call to the
   // main thread, where `f(manager, args...)` runs while the manager lives.
   template <class F>

@@ -14,6 +14,7 @@ constexpr double kAdmobBannerTimeout = 30;
 }  // namespace
 
 void Ads_Manager::LoadAdmobSmallBanner() {
+  MainThreadOnly();
   if (isAdmobInitialized && !isSmallBannerLoaded && smallBannerStatus != AdLoadingStatus::Loading &&
       adsStatus == AdType::Ads) {
     if (!OnlineAndOn()) return;
@@ -61,6 +62,7 @@ void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
 }
 
 void Ads_Manager::ShowLoadedAdmobBanner() {
+  MainThreadOnly();
   if (!banner || !isSmallBannerLoaded || !admobBannerWanted || PlayerConsent::Unanswered()) return;
   banner->Show();
   banner->SetPosition(AdmobBannerPos);
@@ -82,6 +84,7 @@ void Ads_Manager::ShowAdmobSmallBanner(BannerPos position) {
 }
 
 void Ads_Manager::ShowAdmobSmallBanner() {
+  MainThreadOnly();
   if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus == AdType::NoAds) return;
   if (!OnlineAndOn()) return;
   Log::Info("VQ >> Admob:smallBanner:ShowCall");

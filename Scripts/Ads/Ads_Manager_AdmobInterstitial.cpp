@@ -14,6 +14,7 @@ constexpr double kAdmobInterstitialTimeout = 30;
 }  // namespace
 
 void Ads_Manager::ShowAdmobInterstitial() {
+  MainThreadOnly();
   if (!isAdmobInitialized || adsStatus == AdType::NoAds || !Online()) return;
   if (PlayerConsent::PanelPending()) return;  // never over the unanswered consent panel
   if (!SwitchedOn(&RemoteConfigurationSetting::isadmobintersital)) {
@@ -31,6 +32,7 @@ void Ads_Manager::ShowAdmobInterstitial() {
 }
 
 void Ads_Manager::LoadAdmobInterstitial() {
+  MainThreadOnly();
   if (!isAdmobInitialized || IsInterstitialAdReady() || iAdStatus == AdLoadingStatus::Loading ||
       adsStatus != AdType::Ads || !OnlineAndOn(&RemoteConfigurationSetting::isadmobintersital))
     return;
@@ -67,6 +69,7 @@ Routine Ads_Manager::AdmobInterstitialTimeout(uint64_t load) {
 
 void Ads_Manager::OnAdmobInterstitialLoaded(uint64_t load, std::shared_ptr<admob::InterstitialAd> ad,
                                             const admob::LoadAdError* error) {
+  MainThreadOnly();
   if (load != admobInterstitialLoad) {  // a newer request is under way: this answer is stale
     if (ad) ad->Destroy();
     return;

@@ -6,6 +6,7 @@
 #include "services/core/Text.h"
 
 void Ads_Manager::InitializeAdmob() {
+  MainThreadOnly();
   if (WaitForConsentForm()) return;  // its requests carry the player's answer
   if (admobStartRequested) return;  // the SDK is started once a run
   admobStartRequested = true;
@@ -14,6 +15,7 @@ void Ads_Manager::InitializeAdmob() {
 }
 
 void Ads_Manager::OnAdmobInitialized(const admob::InitializationStatus& initStatus) {
+  MainThreadOnly();
   Log::Info("VQ >> Admob:Initialized");
   for (const auto& [className, status] : initStatus.getAdapterStatusMap()) {
     // Names and descriptions come from the SDK: logged without control characters.

@@ -160,6 +160,7 @@ TEST_F(AdmobStandIn, AShownInterstitialSendsItsEventsOnTheWorkerAndShowsOnce) {
   services::TestAd::Close();
   Frames(3);
   l.ad->Show();  // a second time: it was used up
+  Frame();         // its failure comes from the worker, which a frame waits for
   EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "paid", "clicked", "closed",
                                               "failed: The ad has already been shown."}));
   EXPECT_TRUE(allOnWorker);
