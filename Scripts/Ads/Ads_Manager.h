@@ -265,6 +265,10 @@ class Ads_Manager : public Behaviour {
   Routine LoadTimeout(MediationLoad& load, uint64_t request, std::string adUnit, LoadFailedHandler failed);
   // An answer the format's handlers act on; false for the answer of a request given up on.
   static bool TakeAnswer(MediationLoad& load);
+  // A failed load asks again through the method `load` after 2, 4, 8... s (attempt counts the
+  // failures in a row); a load that succeeds ends the chain.
+  void Retry(int32_t& attempt, const char* load);
+  void EndRetries(int32_t& attempt, const char* load);
   MediationLoad interstitialLoad;
   MediationLoad rewardedLoad;
 
