@@ -10,7 +10,7 @@ quiet_configure = out=$$(cmake -S . -B $(1) -DVP_WERROR=$(WERROR) $(2) 2>&1) || 
 
 # The tests of the ads (both networks, their stand-ins, the consent) and every scenario, under
 # ThreadSanitizer: the second network answers on a thread of its own beside the main one.
-TSAN_TESTS = ^(AdBanners|AdBreak|AdBreakLongAds|AdmobBanner|AdmobManager|AdsManagerTest|AppOpenGateTest|ConsentFormTest|Intervals/AdBreakOff|AdmobStandIn|AdsServiceTest|MediationErrorTest|MediationTest|ConsentTest|RemoteConfigTest|HttpGetTest)\.
+TSAN_TESTS = ^(AdBanners|EventTest|AdBreak|AdBreakLongAds|AdmobBanner|AdmobManager|AdsManagerTest|AppOpenGateTest|ConsentFormTest|Intervals/AdBreakOff|AdmobStandIn|AdsServiceTest|MediationErrorTest|MediationTest|ConsentTest|RemoteConfigTest|HttpGetTest)\.
 
 .PHONY: deps configure build game run test bench tsan clean
 
