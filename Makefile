@@ -8,7 +8,11 @@ WERROR ?= ON
 # Configures quietly; cmake's whole output is shown when it fails.
 quiet_configure = out=$$(cmake -S . -B $(1) -DVP_WERROR=$(WERROR) $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: deps configure build game run test bench clean
+# The tests of the ads (both networks, their stand-ins, the consent) and every scenario, under
+# ThreadSanitizer: the second network answers on a thread of its own beside the main one.
+TSAN_TESTS = ^(AdBanners|EventTest|AdBreak|AdBreakLongAds|AdmobBanner|AdmobManager|AdsManagerTest|AppOpenGateTest|ConsentFormTest|Intervals/AdBreakOff|AdmobStandIn|AdsServiceTest|MediationErrorTest|MediationTest|ConsentTest|RemoteConfigTest|HttpGetTest)\.
+
+.PHONY: deps configure build game run test bench tsan clean
 
 deps:
 	@scripts/install-deps
@@ -34,5 +38,11 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target benchmarks
 	$(BUILD)-bench/bench/benchmarks
 
+tsan: deps
+	@$(call quiet_configure,$(BUILD)-tsan,-DCMAKE_BUILD_TYPE=Debug -DVP_TSAN=ON)
+	@cmake --build $(BUILD)-tsan -j $(JOBS) --target voicepets game_tests services_tests scenario_tests
+	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L scenario_tests
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-tsan

@@ -151,6 +151,7 @@ void AnimalPrefabController::Attach(SceneObject& animal) {
 // ---- the document ----
 
 bool AnimalPrefabController::SaveToJSON() {
+  dropsToSave = false;  // the whole document goes
   if (!saveData.coins) saveData.coins.emplace();
   AnimalDocumentWriter::PrefsTarget stored(saveKey);
   documentWriter.Write(saveData, stored);
@@ -346,7 +347,15 @@ void AnimalPrefabController::SpawnCoinPopup(Vector3 startPos) {
   record.position = targetPos;
   record.collected = false;
   saveData.coins->push_back(record);
-  SaveToJSON();
+  dropsToSave = true;
+}
+
+void AnimalPrefabController::LateUpdate() {
+  if (dropsToSave) SaveToJSON();
+}
+
+void AnimalPrefabController::OnDisable() {
+  if (dropsToSave) SaveToJSON();
 }
 
 // The hash of a fresh GUID, drawn again while a record of the document already has it, so a

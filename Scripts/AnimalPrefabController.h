@@ -39,6 +39,11 @@ class AnimalPrefabController : public Behaviour {
   AnimalSaveData saveData;
 
   void Start() override;  // restore, then the look-ups
+  // The coins dropped in a frame are saved together at its end: a round in which hundreds of
+  // animals drop at once is one save, not one per coin. Switched off or destroyed first, the
+  // roster saves them then.
+  void LateUpdate() override;
+  void OnDisable() override;
 
   void SpawnAnimal(int index);
   void PickAnimal();
@@ -86,6 +91,7 @@ class AnimalPrefabController : public Behaviour {
   std::unordered_map<uint64_t, RoutineHandle> activeVoiceRoutines;  // by the animal's instance id
   std::string saveKey = "ANIMAL_JSON";
   AnimalDocumentWriter documentWriter;  // rewrites only what changed since the last save
+  bool dropsToSave = false;             // coins dropped since the last save
   Ref<SceneObject> currentAnimal;  // the selected animal
   Ref<SceneObject> pickedAnimal;   // the held animal
 

@@ -1,6 +1,7 @@
 #include "Scripts/Splash.h"
 
 #include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "Scripts/SoundManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -8,19 +9,16 @@
 #include "engine/storage/Prefs.h"
 
 namespace {
-constexpr const char* kConsentKey = "Consent_Check";
 constexpr float kLoadingSeconds = 4.0f;
 }  // namespace
 
-bool Splash::ConsentPending() {
-  return waiting_ && waiting_->consentPanel && waiting_->consentPanel->activeInHierarchy();
-}
+bool Splash::ConsentPending() { return PlayerConsent::PanelPending(); }
 
 void Splash::Awake() { RegisterMethod("LoadNextScene", [this] { LoadNextScene(); }); }
 
 void Splash::Start() {
   mediation = FindObjectOfType<Ads_Manager>();
-  if (Prefs::GetInt(kConsentKey, 0) != 0)
+  if (Prefs::GetInt(PlayerConsent::kPanelKey, 0) != 0)
     Loading();
   else
     Consent_Panel_True();
@@ -32,9 +30,9 @@ void Splash::Loading() {
   Time::timeScale = 1;
   if (consentPanel) consentPanel->SetActive(false);
   if (loadingPanel) loadingPanel->SetActive(true);
-  if (waiting_.get() == this) waiting_ = nullptr;
+  PlayerConsent::PanelAnswered(consentPanel.get());
   // The answer is kept at once: a crash on the way to the menu must not ask again.
-  Prefs::SetInt(kConsentKey, 1);
+  Prefs::SetInt(PlayerConsent::kPanelKey, 1);
   Prefs::Save();
   if (mediation) mediation->SetUserConsent(true);  // the ad network hears the answer too
   Invoke("LoadNextScene", kLoadingSeconds);
@@ -48,7 +46,7 @@ void Splash::OnClickPrivacyPolicyBtn() {
 void Splash::Consent_Panel_True() {
   if (consentPanel) consentPanel->SetActive(true);
   if (loadingPanel) loadingPanel->SetActive(false);
-  waiting_ = this;
+  PlayerConsent::PanelShown(consentPanel.get());
 }
 
 void Splash::LoadNextScene() {

@@ -13,8 +13,7 @@ class Splash : public Behaviour {
   Ref<SceneObject> consentPanel;  // with its accept and privacy buttons
   Ref<SceneObject> loadingPanel;  // carries the loading bar
 
-  // True while a splash's consent panel waits for the player's answer: no full-screen ad may
-  // cover it then.
+  // True while a splash's consent panel waits for the player's answer (PlayerConsent).
   static bool ConsentPending();
 
   void Awake() override;
@@ -23,8 +22,6 @@ class Splash : public Behaviour {
   void OnClickPrivacyPolicyBtn();  // the privacy button
 
  private:
-  static inline Ref<Splash> waiting_;  // the splash whose consent panel is up
-
   void Consent_Panel_True();
   void LoadNextScene();
   void LoadingScreen();

@@ -44,7 +44,8 @@ void PrintTargets() {
   const Row rows[] = {
       {"big world frame / one Box2D step, on average", ratio("frame", "box2d step"), 1.5, "x"},
       {"  the same at 20,000 coins", ratio("frame 100/20000", "box2d step 100/20000"), 1.5, "x"},
-      {"big world's worst frame, the first (the build) included", Max("frame") * 1e3, 16.7, "ms"},
+      {"big world's worst frame, the first (the build) included", std::max(Max("first frame"), Max("frame")) * 1e3,
+       16.7, "ms"},
       {"big world's worst frame of play (every animal drops)", Max("play frame") * 1e3, 16.7, "ms"},
       {"  the same with 300 animals", Max("play frame 300/5000") * 1e3, 16.7, "ms"},
       {"save of 10,000 coins / raw write, same syncs", ratio("save", "raw write"), 1.5, "x"},

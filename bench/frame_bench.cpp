@@ -1,5 +1,6 @@
 // One frame of the gameplay scene in a big world, against one Box2D step over the same bodies:
-// 100 animals with 5,000 and with 20,000 resting coins, and 300 animals with 5,000. From the first frame, which builds the scene as in the program, through ten seconds of play,
+// 100 animals with 5,000 and with 20,000 resting coins, and 300 animals with 5,000. From the
+// first frame, which builds the scene as in the program, through ten seconds of play,
 // so every run takes in the same two rounds in which every animal drops a coin in the same frame
 // (they were restored together); the worst frame is noted too.
 #include <benchmark/benchmark.h>
@@ -22,7 +23,8 @@ std::string Figure(const char* name, int animals, int coins) {
 // Arguments: animals, coins.
 void GameplayFrame(benchmark::State& state) {
   const int animals = int(state.range(0)), coins = int(state.range(1));
-  const std::string frameFigure = Figure("frame", animals, coins), playFigure = Figure("play frame", animals, coins);
+  const std::string frameFigure = Figure("frame", animals, coins), playFigure = Figure("play frame", animals, coins),
+                    firstFigure = Figure("first frame", animals, coins);
   BigWorldGame game(animals, coins);
   game.Load();
   int frame = 0;
@@ -30,10 +32,11 @@ void GameplayFrame(benchmark::State& state) {
     figures::Clock clock;
     MainThread::WaitForWork();
     Engine::Get().Frame(1.0 / 60);
-    figures::Note(frameFigure, clock.Seconds());
     // The first frame builds the scene and makes every object of the restore, the second every
-    // body and contact: play starts after them.
-    if (++frame > 2) figures::Note(playFigure, clock.Seconds());
+    // body and contact: play starts after them. The average leaves out the first frame, a cost
+    // of the start that would weigh by the number of frames run; the worst frame takes it in.
+    figures::Note(++frame == 1 ? firstFigure : frameFigure, clock.Seconds());
+    if (frame > 2) figures::Note(playFigure, clock.Seconds());
   }
 }
 // Ten seconds and a frame: both rounds of drops (after 5 and 10 s) fall in it.

@@ -3,16 +3,25 @@
 
 #include <utility>
 
-#include "Scripts/Ads/GDPRS.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
-#include "Scripts/Splash.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Application.h"
-#include "engine/storage/Prefs.h"
 #include "services/admob/BannerView.h"
 
-Ads_Manager::Ads_Manager() = default;
+Ads_Manager::Ads_Manager() { Engine::OnReset(&Ads_Manager::ResetRun); }
+
+void Ads_Manager::ResetRun() {
+  instance = nullptr;
+  OppenApp_Not_Shown = false;
+  NotifyReward = {};
+  TimeForAppOpenAds.reset();
+  firstOpen = firstOpen2 = true;
+  adsStatus = AdType::NoAds;
+  smallBannerStatus = iAdStatus = AdLoadingStatus::NotLoaded;
+  isSmallBannerLoaded = false;
+}
 
 namespace {
 // The second network's position of the same name; nullopt outside the enumeration.
@@ -73,8 +82,8 @@ void Ads_Manager::OnDestroy() { ForgetHandlers(); }
 void Ads_Manager::InitializeMaxlovin() {
   // The SDK hears what the player answered: consent comes from the game's consent panel or
   // from the consent form, never before.
-  if (!consentForm) consentGiven = consentGiven || Prefs::GetInt("Consent_Check") == 1;
-  mediation::Sdk::SetHasUserConsent(consentGiven);
+  PlayerConsent::TakeKeptPanelAnswer();
+  mediation::Sdk::SetHasUserConsent(PlayerConsent::Given());
   Log::Info("Initial Max AppLovin");
   Attach(mediation::Callbacks::OnSdkInitializedEvent, &Ads_Manager::OnSdkInitialized);
   mediation::Sdk::SetSdkKey(MaxSdkKey);
@@ -84,10 +93,7 @@ void Ads_Manager::InitializeMaxlovin() {
 void Ads_Manager::SetUserConsent(bool consent) {
   // The game's consent panel gives consent for the run, unless the consent form has answered:
   // the form's answer has the last word (ConsentFlowEnded).
-  if (consent && !consentGiven && !consentForm) {
-    consentGiven = true;
-    mediation::Sdk::SetHasUserConsent(true);
-  }
+  if (consent && PlayerConsent::PanelGaveConsent()) mediation::Sdk::SetHasUserConsent(true);
   ShowBannersHeldForConsent();  // the panel is answered
 }
 
@@ -149,8 +155,7 @@ void Ads_Manager::ForgetHandlers() {
 
 void Ads_Manager::ConsentFlowEnded(bool consent) {
   // What the player chose on the form reaches both networks, a "no" included.
-  consentForm = consent;
-  consentGiven = consent;
+  PlayerConsent::FormSaid(consent);
   mediation::Sdk::SetHasUserConsent(consent);
   ShowBannersHeldForConsent();
   if (!admobWaitsForConsent) return;
@@ -158,15 +163,8 @@ void Ads_Manager::ConsentFlowEnded(bool consent) {
   InitializeAdmob();
 }
 
-bool Ads_Manager::ConsentFormOpen() const {
-  const GDPRS* form = gameObject().GetComponent<GDPRS>();
-  return form && !form->answered();
-}
-
-bool Ads_Manager::ConsentUnanswered() const { return Splash::ConsentPending() || ConsentFormOpen(); }
-
 void Ads_Manager::ShowBannersHeldForConsent() {
-  if (ConsentUnanswered()) return;
+  if (PlayerConsent::Unanswered()) return;
   if (std::exchange(bannerHeld, false)) ShowSmallBanner();
   if (std::exchange(banner2Held, false)) ShowSmallBanner2();
   if (std::exchange(mrecHeld, false)) ShowMediumBanner();
@@ -174,7 +172,7 @@ void Ads_Manager::ShowBannersHeldForConsent() {
 }
 
 bool Ads_Manager::WaitForConsentForm() {
-  if (!ConsentFormOpen()) return false;
+  if (!PlayerConsent::FormPending()) return false;
   admobWaitsForConsent = true;
   return true;
 }

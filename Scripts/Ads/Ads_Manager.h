@@ -66,6 +66,8 @@ class Ads_Manager : public Behaviour {
   using RewardUserDelegate = ::RewardUserDelegate;
 
   Ads_Manager();
+  // The statics below back at their first values: the world was emptied (Engine::Reset).
+  static void ResetRun();
 
   // ---- Fields: what the scene sets (ad units, positions, identifiers) and each format's state ----
   Ref<RemoteConfigurationSetting> remoteSetting;
@@ -123,11 +125,10 @@ class Ads_Manager : public Behaviour {
   void LoadAllAds();
   void DestroyBannerAd();
   void SetBannerPos(BannerPos Pos);
-  // The player's consent answer as the mediation SDK is told it: false until the game's consent
-  // panel was accepted ("Consent_Check" 1) or the consent form obtained consent, true from then
-  // on (a later false answer of the other one does not take it back).
+  // The game's consent panel was answered: its consent reaches the mediation SDK unless the
+  // consent form has answered (PlayerConsent::Given); a false answer takes nothing back.
   void SetUserConsent(bool consent);
-  // The consent form on this object has an answer (the player's, or none after an error or a
+  // The consent form has an answer (the player's, or none after an error or a
   // wait too long): both networks hear it, and the second network, which waited, starts.
   void ConsentFlowEnded(bool consent);
 
@@ -204,12 +205,14 @@ class Ads_Manager : public Behaviour {
   // handlers run only while the manager lives and are removed when it goes.
   template <class E, class H>
   void Attach(E& event, H handler) {
-    auto token = event.Add(this, [this, handler](auto&&... args) { std::invoke(handler, *this, args...); });
+    auto token = event.Add(this, [this, handler](auto&&... args) {
+      MainThreadOnly();
+      std::invoke(handler, *this, args...);
+    });
     detach_.push_back([&event, token] { event.Remove(token); });
   }
   void ForgetHandlers();
   std::vector<std::function<void()>> detach_;
-  bool consentGiven = false;
 
   // ---- Mediation banners and medium rectangle ----
   struct MediationView;
@@ -262,6 +265,10 @@ class Ads_Manager : public Behaviour {
   Routine LoadTimeout(MediationLoad& load, uint64_t request, std::string adUnit, LoadFailedHandler failed);
   // An answer the format's handlers act on; false for the answer of a request given up on.
   static bool TakeAnswer(MediationLoad& load);
+  // A failed load asks again through the method `load` after 2, 4, 8... s (attempt counts the
+  // failures in a row); a load that succeeds ends the chain.
+  void Retry(int32_t& attempt, const char* load);
+  void EndRetries(int32_t& attempt, const char* load);
   MediationLoad interstitialLoad;
   MediationLoad rewardedLoad;
 
@@ -289,6 +296,9 @@ class Ads_Manager : public Behaviour {
   void MediationAdapterConsent(const std::string& AdapterClassname);
   void OnAdmobInitialized(const admob::InitializationStatus& initStatus);
   admob::AdRequest CreateAdRequest() const;
+  // The manager and its handlers belong to the main thread: a debug build stops at a use from
+  // any other (a handler of the second network that forgot its hand-off).
+  static void MainThreadOnly() { MainThread::Expect("The ad manager"); }
   // The second network calls back on its own thread: a handler made here hands its call to the
   // main thread, where `f(manager, args...)` runs while the manager lives.
   template <class F>
@@ -326,14 +336,10 @@ class Ads_Manager : public Behaviour {
   void OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad, const admob::LoadAdError* error);
   std::shared_ptr<admob::AppOpenAd> onScreenAppOpen;  // the second network's app-open ad being shown
 
-  // ---- Consent form ----
-  // True while the consent form on this object has no answer yet; the start-up then waits.
+  // ---- Consent (PlayerConsent holds the player's answers) ----
+  // True while the consent form has no answer yet; the second network's start-up then waits.
   bool WaitForConsentForm();
-  bool ConsentFormOpen() const;
-  // The player has not answered the game's consent panel or the consent form yet: no ad of ours
-  // goes on the screen over them.
-  bool ConsentUnanswered() const;
+  // The player has answered: the banners held for it show.
   void ShowBannersHeldForConsent();
   bool admobWaitsForConsent = false;
-  std::optional<bool> consentForm;  // the consent form's answer, once it has one
 };

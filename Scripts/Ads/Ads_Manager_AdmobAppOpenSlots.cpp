@@ -39,6 +39,7 @@ bool Ads_Manager::SlotAvailable(const AppOpenSlot& slot) const {
 }
 
 void Ads_Manager::ShowSlot(const AppOpenSlot& slot) {
+  MainThreadOnly();
   if (!isAdmobInitialized || adsStatus != AdType::Ads || !Online() || !SlotSwitchedOn(slot)) return;
   if (!AppOpenMayShow()) return;  // one full-screen ad at a time: slot 2 asks only when slot 1 showed nothing
   Log::Info("VQ >> Admob: AppOpen Ad:ShowCall");
@@ -54,6 +55,7 @@ void Ads_Manager::ShowSlot(const AppOpenSlot& slot) {
 }
 
 void Ads_Manager::LoadSlot(const AppOpenSlot& slot) {
+  MainThreadOnly();
   if (!isAdmobInitialized || SlotAvailable(slot) || adsStatus != AdType::Ads || !Online() || !SlotSwitchedOn(slot))
     return;
   Log::Info("VQ >> Admob: AppOpen Ad : LoadRequest");
@@ -82,6 +84,7 @@ void Ads_Manager::DestroySlot(const AppOpenSlot& slot) {
 
 void Ads_Manager::OnSlotLoaded(const AppOpenSlot& slot, std::shared_ptr<admob::AppOpenAd> ad,
                                const admob::LoadAdError* error) {
+  MainThreadOnly();
   if (error) {
     Log::Info("VQ >> Admob: AppOpen Ad : failed to load with error: " + services::StripControl(error->GetMessage()));
     return;

@@ -2,6 +2,7 @@
 #include "Scripts/Ads/Ads_Manager.h"
 
 #include "Scripts/Ads/AdsManagerDetail.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "engine/core/Log.h"
 #include "services/admob/BannerView.h"
@@ -13,6 +14,7 @@ constexpr double kAdmobBannerTimeout = 30;
 }  // namespace
 
 void Ads_Manager::LoadAdmobSmallBanner() {
+  MainThreadOnly();
   if (isAdmobInitialized && !isSmallBannerLoaded && smallBannerStatus != AdLoadingStatus::Loading &&
       adsStatus == AdType::Ads) {
     if (!OnlineAndOn()) return;
@@ -60,7 +62,8 @@ void Ads_Manager::LoadAdmobBannerAd(const std::string& ID) {
 }
 
 void Ads_Manager::ShowLoadedAdmobBanner() {
-  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || ConsentUnanswered()) return;
+  MainThreadOnly();
+  if (!banner || !isSmallBannerLoaded || !admobBannerWanted || PlayerConsent::Unanswered()) return;
   banner->Show();
   banner->SetPosition(AdmobBannerPos);
 }
@@ -81,6 +84,7 @@ void Ads_Manager::ShowAdmobSmallBanner(BannerPos position) {
 }
 
 void Ads_Manager::ShowAdmobSmallBanner() {
+  MainThreadOnly();
   if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus == AdType::NoAds) return;
   if (!OnlineAndOn()) return;
   Log::Info("VQ >> Admob:smallBanner:ShowCall");

@@ -3,7 +3,7 @@
 
 #include "Scripts/Ads/AdsManagerDetail.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
-#include "Scripts/Splash.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/core/Log.h"
 #include "services/admob/FullScreenAd.h"
 #include "services/core/Text.h"
@@ -14,8 +14,9 @@ constexpr double kAdmobInterstitialTimeout = 30;
 }  // namespace
 
 void Ads_Manager::ShowAdmobInterstitial() {
+  MainThreadOnly();
   if (!isAdmobInitialized || adsStatus == AdType::NoAds || !Online()) return;
-  if (Splash::ConsentPending()) return;  // never over the unanswered consent panel
+  if (PlayerConsent::PanelPending()) return;  // never over the unanswered consent panel
   if (!SwitchedOn(&RemoteConfigurationSetting::isadmobintersital)) {
     ShowInterstitial();
     return;
@@ -31,6 +32,7 @@ void Ads_Manager::ShowAdmobInterstitial() {
 }
 
 void Ads_Manager::LoadAdmobInterstitial() {
+  MainThreadOnly();
   if (!isAdmobInitialized || IsInterstitialAdReady() || iAdStatus == AdLoadingStatus::Loading ||
       adsStatus != AdType::Ads || !OnlineAndOn(&RemoteConfigurationSetting::isadmobintersital))
     return;
@@ -67,6 +69,7 @@ Routine Ads_Manager::AdmobInterstitialTimeout(uint64_t load) {
 
 void Ads_Manager::OnAdmobInterstitialLoaded(uint64_t load, std::shared_ptr<admob::InterstitialAd> ad,
                                             const admob::LoadAdError* error) {
+  MainThreadOnly();
   if (load != admobInterstitialLoad) {  // a newer request is under way: this answer is stale
     if (ad) ad->Destroy();
     return;

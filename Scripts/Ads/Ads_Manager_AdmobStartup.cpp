@@ -1,10 +1,12 @@
 // The ad manager: the second network's start-up and its requests.
 #include "Scripts/Ads/Ads_Manager.h"
 
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/core/Log.h"
 #include "services/core/Text.h"
 
 void Ads_Manager::InitializeAdmob() {
+  MainThreadOnly();
   if (WaitForConsentForm()) return;  // its requests carry the player's answer
   if (admobStartRequested) return;  // the SDK is started once a run
   admobStartRequested = true;
@@ -13,6 +15,7 @@ void Ads_Manager::InitializeAdmob() {
 }
 
 void Ads_Manager::OnAdmobInitialized(const admob::InitializationStatus& initStatus) {
+  MainThreadOnly();
   Log::Info("VQ >> Admob:Initialized");
   for (const auto& [className, status] : initStatus.getAdapterStatusMap()) {
     // Names and descriptions come from the SDK: logged without control characters.
@@ -45,6 +48,6 @@ admob::AdRequest Ads_Manager::CreateAdRequest() const {
   admob::AdRequest request;
   // Without the player's consent, no personalised ads: the network's own consent form has the
   // last word on its requests.
-  request.nonPersonalizedAds = !consentForm.value_or(consentGiven);
+  request.nonPersonalizedAds = !PlayerConsent::FormAnswer().value_or(PlayerConsent::Given());
   return request;
 }

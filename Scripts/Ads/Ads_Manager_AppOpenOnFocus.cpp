@@ -2,7 +2,7 @@
 #include "Scripts/Ads/Ads_Manager.h"
 
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
-#include "Scripts/Splash.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 
@@ -30,7 +30,7 @@ void Ads_Manager::AppOpenEnded() {
 
 bool Ads_Manager::AppOpenMayShow() const {
   // Never over another of the game's full-screen ads, nor over an unanswered consent panel or form.
-  return !appOpenShowing && !Splash::ConsentPending() && !ConsentFormOpen();
+  return !appOpenShowing && !PlayerConsent::Unanswered();
 }
 
 void Ads_Manager::ShowAppOpen() {

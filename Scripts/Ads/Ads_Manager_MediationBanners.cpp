@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "Scripts/Ads/PlayerConsent.h"
 #include "Scripts/Ads/RemoteConfigurationSetting.h"
 #include "engine/core/Log.h"
 #include "services/mediation/MediationBanners.h"
@@ -103,7 +104,7 @@ void Ads_Manager::LoadMediumBanner() {
 }
 
 bool Ads_Manager::HeldForConsent(bool& held) const {
-  held = ConsentUnanswered();  // then it shows once the player has answered
+  held = PlayerConsent::Unanswered();  // then it shows once the player has answered
   return held;
 }
 

@@ -31,6 +31,16 @@ Routine Ads_Manager::LoadTimeout(MediationLoad& load, uint64_t request, std::str
   ++load.givenUp;
 }
 
+void Ads_Manager::Retry(int32_t& attempt, const char* load) {
+  ++attempt;
+  if (!IsInvoking(load)) Invoke(load, float(RetryDelay(attempt)));  // one retry chain at a time
+}
+
+void Ads_Manager::EndRetries(int32_t& attempt, const char* load) {
+  attempt = 0;
+  CancelInvoke(load);  // the chain ends with a successful load
+}
+
 bool Ads_Manager::TakeAnswer(MediationLoad& load) {
   if (!load.out && load.givenUp > 0) {
     --load.givenUp;
@@ -115,16 +125,13 @@ void Ads_Manager::ShowRewardedVideo(RewardUserDelegate _delegate) {
 void Ads_Manager::OnInterstitialLoadedEvent(const std::string&, const mediation::AdInfo&) {
   if (!TakeAnswer(interstitialLoad)) return;
   Log::Info("Interstitial loaded");
-  interstitialRetryAttempt = 0;
-  CancelInvoke("LoadInterstitial");  // the chain ends with a successful load
+  EndRetries(interstitialRetryAttempt, "LoadInterstitial");
 }
 
 void Ads_Manager::OnInterstitialFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
   if (!TakeAnswer(interstitialLoad)) return;
-  interstitialRetryAttempt++;
-  const double retryDelay = RetryDelay(interstitialRetryAttempt);
   Log::Info("Interstitial failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
-  if (!IsInvoking("LoadInterstitial")) Invoke("LoadInterstitial", float(retryDelay));
+  Retry(interstitialRetryAttempt, "LoadInterstitial");
 }
 
 void Ads_Manager::InterstitialFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo& errorInfo,
@@ -156,17 +163,14 @@ void Ads_Manager::OnInterstitialAdClickedEvent(const std::string&, const mediati
 void Ads_Manager::OnRewardedAdLoadedEvent(const std::string&, const mediation::AdInfo&) {
   if (!TakeAnswer(rewardedLoad)) return;
   Log::Info("Rewarded ad loaded");
-  rewardedRetryAttempt = 0;
-  CancelInvoke("LoadRewardedVideo");
+  EndRetries(rewardedRetryAttempt, "LoadRewardedVideo");
 }
 
 void Ads_Manager::OnRewardedAdFailedEvent(const std::string&, const mediation::ErrorInfo& errorInfo) {
   if (!TakeAnswer(rewardedLoad)) return;
-  rewardedRetryAttempt++;
-  const double retryDelay = RetryDelay(rewardedRetryAttempt);
   Log::Info("Rewarded ad failed to load with error code: " + mediation::ErrorCodeName(errorInfo.Code));
   AudioListener::pause = false;
-  if (!IsInvoking("LoadRewardedVideo")) Invoke("LoadRewardedVideo", float(retryDelay));
+  Retry(rewardedRetryAttempt, "LoadRewardedVideo");
 }
 
 void Ads_Manager::OnRewardedAdFailedToDisplayEvent(const std::string&, const mediation::ErrorInfo& errorInfo,

@@ -1,12 +1,15 @@
 #include "Scripts/Ads/GDPRS.h"
 
 #include "Scripts/Ads/Ads_Manager.h"
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace {
 constexpr int kMaxShowsPerStart = 2;
 }
+
+void GDPRS::Awake() { PlayerConsent::FormAwaited(this); }
 
 void GDPRS::Start() {
   // Debug settings only ever come from a test setting, never by default.
@@ -87,5 +90,6 @@ void GDPRS::EndFlow(bool given) {
 void GDPRS::Tell(bool given) {
   answered_ = true;
   consentGiven_ = given;
+  PlayerConsent::FormAnswered(this, given);
   if (auto* ads = gameObject().GetComponent<Ads_Manager>()) ads->ConsentFlowEnded(given);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The ad network's consent form: once per start it asks the consent module whether the
-// player's consent is needed here, and shows the form while it is. When the flow ends it tells
-// the ad manager on the same object what the player chose, so both networks hear it.
+// player's consent is needed here, and shows the form while it is. The ads wait for it
+// (PlayerConsent); when the flow ends it tells the ad manager on the same object what the
+// player chose, so both networks hear it.
 #include <optional>
 
 #include "engine/core/Behaviour.h"
@@ -10,6 +11,7 @@
 
 class GDPRS : public Behaviour {
  public:
+  void Awake() override;
   void Start() override;
   void Update() override {}
 

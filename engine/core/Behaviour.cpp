@@ -9,10 +9,6 @@ void Behaviour::SetEnabled(bool on) {
   Engine::Get().OnEnabledChanged(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject().activeInHierarchy() && !gameObject().destroying();
-}
-
 RoutineHandle Behaviour::StartRoutine(Routine r) { return Engine::Get().StartRoutine(this, std::move(r)); }
 void Behaviour::StopRoutine(const RoutineHandle& h) { Engine::Get().StopRoutine(h); }
 void Behaviour::StopAllRoutines() { Engine::Get().StopRoutinesOf(this); }

@@ -37,7 +37,7 @@ class Behaviour : public Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // in SceneObject.h, read by every frame pass
   // False when the class leaves OnTriggerEnter2D (enter) or OnTriggerExit2D as it is.
   bool HearsTriggers(bool enter) const { return !(unusedPasses_ & (enter ? kNoEnters : kNoExits)); }
 

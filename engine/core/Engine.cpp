@@ -52,6 +52,25 @@ void Engine::Reset() {
   e.ForEachSystem([](EngineSystem* s) { s->Reset(); });
 }
 
+namespace {
+// The resets registered through OnReset, one system among the others.
+struct RegisteredResets final : EngineSystem {
+  std::vector<void (*)()> fns;
+  void Reset() override {
+    for (auto* fn : fns) fn();
+  }
+};
+}  // namespace
+
+void Engine::OnReset(void (*reset)()) {
+  static RegisteredResets* resets = [] {
+    auto* r = new RegisteredResets;  // lives for the whole process, like the engine
+    Get().AddSystem(r);
+    return r;
+  }();
+  if (std::find(resets->fns.begin(), resets->fns.end(), reset) == resets->fns.end()) resets->fns.push_back(reset);
+}
+
 void Engine::AddSystem(EngineSystem* s) {
   if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
@@ -359,12 +378,18 @@ void Engine::StopRoutinesOf(Behaviour* owner) {
 }
 
 namespace {
-// Those of `owners` that are among `held` (both lists of pointers, never read through): the
-// owners of a world's end run to tens of thousands, while few of them hold a routine or a call.
+// A sorted list that holds an owner of `held` exactly when `owners` does (pointers, never read
+// through): `owners` itself when it is the shorter, else the owners of `held` found in it. A
+// world's end has tens of thousands of owners and few routines; a restore the other way round.
 std::vector<const Behaviour*> Among(std::vector<const Behaviour*> held, const std::vector<Behaviour*>& owners) {
+  std::vector<const Behaviour*> hit;
+  if (owners.size() <= held.size()) {
+    hit.assign(owners.begin(), owners.end());
+    std::sort(hit.begin(), hit.end());
+    return hit;
+  }
   std::sort(held.begin(), held.end());
   held.erase(std::unique(held.begin(), held.end()), held.end());
-  std::vector<const Behaviour*> hit;
   for (const Behaviour* b : owners)
     if (std::binary_search(held.begin(), held.end(), b)) hit.push_back(b);
   std::sort(hit.begin(), hit.end());

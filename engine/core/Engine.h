@@ -44,8 +44,14 @@ struct SceneInfo {
 class Engine {
  public:
   static Engine& Get();
-  // Empties the world: every object (persistent ones too), routines, calls, time and scenes.
+  // Empties the world: every object (persistent ones too), routines, calls, time and scenes,
+  // and every other state of the run: each system's (EngineSystem::Reset) and what registered
+  // through OnReset. The one way a run's state is forgotten, for the game and its tests alike.
   static void Reset();
+  // What holds state for a run outside the world's objects and the systems (a service stand-in,
+  // a singleton, a class's statics) registers its reset once, on its first use; Reset calls it.
+  // Registering the same function again does nothing.
+  static void OnReset(void (*reset)());
 
   void RegisterScene(std::string name, std::function<void()> builder);
   bool LoadScene(const std::string& name);  // happens at the start of the next frame

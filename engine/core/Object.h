@@ -1,12 +1,14 @@
 #pragma once
 // Base of everything that lives in a scene, and Ref<T>, the only way one thing refers to another.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 
+// Read by the ad stand-ins' worker threads as well as the main thread.
 struct LifeToken {
-  bool alive = true;
+  std::atomic<bool> alive = true;
 };
 
 class Object {

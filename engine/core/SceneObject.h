@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -96,6 +97,10 @@ class SceneObject : public Object {
   bool persistent_ = false;
   bool runsWhileCovered_ = false;
 };
+
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject().activeInHierarchy() && !gameObject().destroying();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -479,15 +479,26 @@ void World::Prepare() {
 }
 
 // The bodies whose transform was written, and those under a parent, in the order of the
-// bodies, as every body was once looked at.
+// bodies, as every body was once looked at: sorted when they are few, picked out of all by
+// their mark when they are many (a restore moves thousands at once).
 void World::SyncAll() {
   watch_.TakeWritten(written_);
   toSync_.clear();
+  const uint64_t pass = ++syncPass_;
+  auto add = [&](Body& b) {
+    if (b.syncPass == pass) return;
+    b.syncPass = pass;
+    toSync_.push_back(b.index);
+  };
   for (Transform* t : written_)
-    if (auto it = byObject_.find(&t->gameObject()); it != byObject_.end()) toSync_.push_back(it->second->index);
-  for (Body* b : parented_) toSync_.push_back(b->index);
+    if (auto it = byObject_.find(&t->gameObject()); it != byObject_.end()) add(*it->second);
+  for (Body* b : parented_) add(*b);
+  if (toSync_.size() * 8 > slots_.size()) {
+    for (Slot& s : slots_)
+      if (s.body->syncPass == pass) Sync(s);
+    return;
+  }
   std::sort(toSync_.begin(), toSync_.end());
-  toSync_.erase(std::unique(toSync_.begin(), toSync_.end()), toSync_.end());
   for (size_t i : toSync_) Sync(slots_[i]);
 }
 

@@ -82,6 +82,7 @@ struct Body {
   float lastAngle = 0;
   size_t index = kNone;               // in World::all_ and World::slots_
   size_t dirtyIndex = kNone, movedIndex = kNone, moverIndex = kNone, parentedIndex = kNone;
+  uint64_t syncPass = 0;              // the last sync that picked it
   bool applyRb = false;               // the rigidbody's settings still have to reach the body
   bool badPlacement = false;          // the transform held a NaN or infinity (reported once)
   bool hasMove = false;               // MovePosition target for the next step
@@ -194,6 +195,7 @@ class World final : public EngineSystem {
   TransformWatch watch_;         // every body's transform
   std::vector<Transform*> written_;  // scratch of the sync: transforms written since the last
   std::vector<size_t> toSync_;       // and the slots to look at
+  uint64_t syncPass_ = 0;
   std::vector<b2Fixture*> found_;
   std::unique_ptr<AsideGrid> aside_;  // the fixtures of bodies kept out of Box2D's broadphase
   uint64_t pass_ = 0;

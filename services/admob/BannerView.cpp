@@ -75,7 +75,7 @@ template <class F>
 void BannerView::Raise(const char* what, F fire) {
   if (destroyed_ || !Current(generation_)) return;
   Log().Call(std::string(what) + " banner " + unit_);
-  RaiseOnWorker([&] { fire(*this); });
+  RaiseOnWorker([self = shared_from_this(), fire] { fire(*self); });
 }
 
 void BannerView::LoadAd(const AdRequest& request) {

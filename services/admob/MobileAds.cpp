@@ -1,9 +1,13 @@
 #include "services/admob/MobileAds.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/MainThread.h"
 
 #include "services/admob/FullScreenAd.h"
 #include "services/admob/Worker.h"
@@ -47,26 +51,67 @@ InitializationStatus::AdapterMap PlannedAdapters(bool ready) {
 }
 }  // namespace
 
-// Forgets what is under way when the world is emptied.
-struct ResetWithWorld : EngineSystem {
-  void Reset() override { MobileAds::Reset(); }
-};
-
 services::ServiceLog& Log() {
-  // Both live for the whole process, like the engine's systems.
+  // Lives for the whole process, like the engine; what is under way is forgotten when the world
+  // is emptied.
   static services::ServiceLog* log = [] {
-    static ResetWithWorld* resetter = new ResetWithWorld;
-    Engine::Get().AddSystem(resetter);
+    Engine::OnReset(&MobileAds::Reset);
     return new services::ServiceLog("[admob]");
   }();
   return *log;
 }
 
-void RaiseOnWorker(const std::function<void()>& fn) {
-  // The SDK's own thread; it waits for the handler, so what the handler posts lands this frame.
-  std::thread worker(fn);
-  worker.join();
+namespace {
+// The SDK's own thread, started by its first callback and kept for the run of the program (never
+// destroyed: it may still be waiting when the program exits).
+struct SdkThread {
+  std::mutex mu;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<std::function<void()>> queue;
+  int pending = 0;  // raised and not yet run to its end
+
+  SdkThread() { std::thread([this] { Run(); }).detach(); }
+  void Raise(std::function<void()> fn) {
+    MainThread::BeginWork();  // until it has run: a headless frame waits for it
+    {
+      std::lock_guard<std::mutex> g(mu);
+      queue.push_back(std::move(fn));
+      ++pending;
+    }
+    wake.notify_one();
+  }
+  void WaitUntilIdle() {
+    std::unique_lock<std::mutex> g(mu);
+    idle.wait(g, [this] { return pending == 0; });
+  }
+  [[noreturn]] void Run() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock<std::mutex> g(mu);
+        wake.wait(g, [this] { return !queue.empty(); });
+        fn = std::move(queue.front());
+        queue.pop_front();
+      }
+      fn();
+      fn = nullptr;  // what it holds goes before the main thread may go on
+      {
+        std::lock_guard<std::mutex> g(mu);
+        if (--pending == 0) idle.notify_all();
+      }
+      MainThread::EndWork();
+    }
+  }
+};
+
+SdkThread& Worker() {
+  static SdkThread* thread = new SdkThread;
+  return *thread;
 }
+}  // namespace
+
+void RaiseOnWorker(std::function<void()> fn) { Worker().Raise(std::move(fn)); }
 
 bool Current(uint64_t g) { return g == generation; }
 uint64_t Generation() { return generation; }
@@ -81,7 +126,7 @@ void MobileAds::Initialize(InitCallback onComplete) {
     InitializationStatus status(PlannedAdapters(ready));
     Log().Call("initialized: " + std::to_string(status.getAdapterStatusMap().size()) + " adapter(s)" +
                (why.empty() ? "" : " not ready (" + why + ")"));
-    if (onComplete) RaiseOnWorker([&] { onComplete(status); });
+    if (onComplete) RaiseOnWorker([onComplete, status] { onComplete(status); });
   };
   switch (o.kind) {
     case services::Outcome::Kind::Silent:
@@ -105,6 +150,9 @@ void MobileAds::Initialize(InitCallback onComplete) {
 const std::vector<std::string>& MobileAds::calls() { return Log().calls(); }
 
 void MobileAds::Reset() {
+  // The callbacks already raised run to their end first: none reaches into what the reset
+  // empties (a test's handlers, the world's objects).
+  Worker().WaitUntilIdle();
   ++generation;
   Log().Clear();
 }
@@ -128,7 +176,7 @@ void FullScreenAd::StartLoad(std::shared_ptr<FullScreenAd> ad, const AdRequest& 
     if (filled) Log().Call("loaded " + ad->subject_ + " " + ad->unit_);
     else if (failed) Log().Call("load failed " + ad->subject_ + " " + ad->unit_ + ": " + error.message);
     else Log().Call("no ad " + ad->subject_ + " " + ad->unit_);
-    RaiseOnWorker([&] { done(filled, failed ? &error : nullptr); });
+    RaiseOnWorker([done, filled, failed, error] { done(filled, failed ? &error : nullptr); });
   };
   double delay = plan.FillDelay(kService, subjects, o);
   switch (o.kind) {
@@ -161,7 +209,7 @@ void FullScreenAd::Show() {
     Log().Call("show " + self->subject_ + " " + self->unit_ + " failed: " + why);
     AdError e;
     e.message = why;
-    RaiseOnWorker([&] { self->OnAdFullScreenContentFailed.Invoke(e); });
+    RaiseOnWorker([self, e] { self->OnAdFullScreenContentFailed.Invoke(e); });
   };
   if (destroyed_) return fail("The ad was destroyed.");
   if (shown_) return fail("The ad has already been shown.");
@@ -183,7 +231,7 @@ void FullScreenAd::Show() {
     auto ad = weak.lock();
     if (!ad || ad->destroyed_ || !Current(g)) return;
     Log().Call(std::string(what) + " " + ad->subject_ + " " + ad->unit_);
-    RaiseOnWorker([&] { fire(*ad); });
+    RaiseOnWorker([ad, fire] { fire(*ad); });
   };
   services::TestAdEvents events;
   events.displayed = [raise, value] {

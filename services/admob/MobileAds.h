@@ -4,9 +4,11 @@
 // writes one "[admob] ..." log line and is kept in calls().
 //
 // Unlike the mediation network, this SDK raises every callback (start-up done, ad loaded or
-// failed, opened, closed, clicked, paid...) on a worker thread of its own. A handler must hand
-// its work to the main thread (MainThread::Post) before it touches the game; the worker waits
-// for the handler to return, so the posted work runs in the same frame every run.
+// failed, opened, closed, clicked, paid...) on a worker thread of its own, which runs beside the
+// main thread. A handler must hand its work to the main thread (MainThread::Post) before it
+// touches the game. Each callback counts as work under way (MainThread::BeginWork) until it has
+// run, so a headless run waits for it before its next frame, where the posted work then runs
+// every run.
 //
 // Answers come from the --services plan, section "admob" (services/core/Plan.h):
 //   "init":     outcome of start-up: "fill" reports the adapters after the delay, "silent" never

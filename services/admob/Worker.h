@@ -10,8 +10,8 @@ class ServiceLog;
 
 namespace admob {
 services::ServiceLog& Log();
-// Runs `fn` on the SDK's worker thread and waits for it.
-void RaiseOnWorker(const std::function<void()>& fn);
+// Runs `fn` on the SDK's worker thread, after the callbacks raised before it; returns at once.
+void RaiseOnWorker(std::function<void()> fn);
 // Answers belong to the generation they were asked in; MobileAds::Reset starts a new one.
 uint64_t Generation();
 bool Current(uint64_t generation);

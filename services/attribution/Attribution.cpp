@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "services/core/JsonLines.h"
 
 namespace attribution {
 
 namespace {
+// Forgotten when the world is emptied.
 services::ServiceLog& Record() {
   static services::ServiceLog log("[attribution]");
+  static bool registered = (Engine::OnReset(&Reset), true);
+  (void)registered;
   return log;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
@@ -12,7 +13,6 @@
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
 #include "services/core/Text.h"
-#include "services/core/WorldReset.h"
 
 namespace consent {
 namespace {
@@ -38,7 +38,7 @@ services::ServiceLog& Record() {
 // Forgets this start whenever the world is emptied.
 State& S() {
   static State s;
-  static bool registered = (services::OnWorldReset(&consent::Reset), true);
+  static bool registered = (Engine::OnReset(&consent::Reset), true);
   (void)registered;
   return s;
 }

@@ -3,10 +3,14 @@
 // token for `Remove`; `Clear` forgets every handler. A handler added for an owner is skipped
 // (and dropped) once that owner is destroyed, so an event never calls into a freed object.
 // Handlers may add or remove handlers while the event is being raised; an added one first runs
-// on the next raise, a removed one does not run again.
+// on the next raise, a removed one does not run again. The second network raises its events on
+// a worker thread while the game adds and removes handlers on the main thread, so the list is
+// guarded; the handlers themselves run outside the guard.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -23,6 +27,7 @@ class Event {
   // Runs only while `owner` lives.
   Token Add(const Object* owner, Handler fn) { return AddEntry(std::move(fn), owner ? owner->life() : nullptr); }
   bool Remove(Token t) {
+    std::lock_guard lock(mutex_);
     for (auto& e : entries_)
       if (e->token == t && !e->removed) {
         e->removed = true;
@@ -32,31 +37,35 @@ class Event {
     return false;
   }
   void Clear() {
+    std::lock_guard lock(mutex_);
     for (auto& e : entries_) e->removed = true;
     Compact();
   }
   size_t size() const {
+    std::lock_guard lock(mutex_);
     size_t n = 0;
     for (auto& e : entries_)
-      if (!e->removed && (!e->owned || (e->owner.lock() && e->owner.lock()->alive))) ++n;
+      if (!e->removed && (!e->owned || Lives(*e))) ++n;
     return n;
   }
   bool empty() const { return size() == 0; }
 
   void Invoke(Args... args) {
-    ++raising_;
-    auto snapshot = entries_;  // shared entries: a removal during the raise is seen at once
+    std::vector<std::shared_ptr<Entry>> snapshot;  // shared entries: a removal during the raise is seen at once
+    {
+      std::lock_guard lock(mutex_);
+      ++raising_;
+      snapshot = entries_;
+    }
     for (auto& e : snapshot) {
       if (e->removed) continue;
-      if (e->owned) {
-        auto life = e->owner.lock();
-        if (!life || !life->alive) {
-          e->removed = true;
-          continue;
-        }
+      if (e->owned && !Lives(*e)) {
+        e->removed = true;
+        continue;
       }
       e->fn(args...);
     }
+    std::lock_guard lock(mutex_);
     --raising_;
     Compact();
   }
@@ -67,21 +76,28 @@ class Event {
     Handler fn;
     bool owned = false;
     std::weak_ptr<LifeToken> owner;
-    bool removed = false;
+    std::atomic<bool> removed = false;
   };
+  static bool Lives(const Entry& e) {
+    auto life = e.owner.lock();
+    return life && life->alive;
+  }
   Token AddEntry(Handler fn, const std::shared_ptr<LifeToken>& owner) {
     auto e = std::make_shared<Entry>();
-    e->token = ++next_;
     e->fn = std::move(fn);
     e->owned = owner != nullptr;
     e->owner = owner;
+    std::lock_guard lock(mutex_);
+    e->token = ++next_;
     entries_.push_back(std::move(e));
     return next_;
   }
+  // Called with the guard held.
   void Compact() {
     if (raising_) return;
-    std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+    std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed.load(); });
   }
+  mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Entry>> entries_;
   Token next_ = 0;
   int raising_ = 0;

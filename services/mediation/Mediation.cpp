@@ -11,7 +11,6 @@
 #include "services/core/Scheduler.h"
 #include "services/core/ServiceLog.h"
 #include "services/core/TestAd.h"
-#include "services/core/WorldReset.h"
 #include "services/mediation/MediationBanners.h"
 #include "services/mediation/MediationDetail.h"
 
@@ -64,7 +63,7 @@ struct SdkState {
 // Forgets the SDK's state whenever the world is emptied.
 SdkState& S() {
   static SdkState s;
-  static bool registered = (services::OnWorldReset(&Sdk::Reset), true);
+  static bool registered = (Engine::OnReset(&Sdk::Reset), true);
   (void)registered;
   return s;
 }

@@ -10,20 +10,16 @@ namespace {
 
 constexpr const char* kService = "online";
 
-struct State : EngineSystem {
+struct State {
   services::ServiceLog log{"[online]"};
   bool initialized = false;
-  void Reset() override {
-    initialized = false;
-    log.Clear();
-  }
 };
 
+// Lives for the whole process; forgotten when the world is emptied.
 State& S() {
   static State* s = [] {
-    auto* state = new State;
-    Engine::Get().AddSystem(state);
-    return state;
+    Engine::OnReset(&OnlineServices::Reset);
+    return new State;
   }();
   return *s;
 }
@@ -58,6 +54,9 @@ AsyncOp<InitResult> OnlineServices::InitializeAsync() {
 
 bool OnlineServices::initialized() { return S().initialized; }
 const std::vector<std::string>& OnlineServices::calls() { return S().log.calls(); }
-void OnlineServices::Reset() { S().Reset(); }
+void OnlineServices::Reset() {
+  S().initialized = false;
+  S().log.Clear();
+}
 
 }  // namespace online

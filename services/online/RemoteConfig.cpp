@@ -20,10 +20,6 @@ namespace {
 constexpr const char* kService = "remote-config";
 constexpr const char* kCacheName = "remote-config.json";
 
-struct ResetWithTheWorld : EngineSystem {
-  void Reset() override { RemoteConfigService::Instance().Reset(); }
-};
-
 // The document a source or the cache holds: a JSON object, or nullopt with the reason. The
 // keys are plain values, so a document nested deeply is refused.
 std::optional<Json> ReadDocument(const std::string& text, std::string* why) {
@@ -109,8 +105,7 @@ std::string RuntimeConfig::GetString(const std::string& key, const std::string& 
 RemoteConfigService& RemoteConfigService::Instance() {
   // Never destroyed: a fetch thread may still be winding down while the program exits.
   static RemoteConfigService* s = [] {
-    static ResetWithTheWorld* resetter = new ResetWithTheWorld;
-    Engine::Get().AddSystem(resetter);
+    Engine::OnReset([] { Instance().Reset(); });
     return new RemoteConfigService;
   }();
   return *s;

@@ -62,7 +62,6 @@ TEST_F(AdmobBanner, NoInventoryIsLoggedAndShowsNothing) {
   };
   for (const auto& c : cases) {
     Engine::Reset();
-    Ads_Manager::smallBannerStatus = AdLoadingStatus::NotLoaded;
     UsePlan(std::string(R"({"admob": {"banner": {"default": ")") + c.outcome + "\"}}}");
     log.Clear();
     StartWithBanner();

@@ -44,6 +44,27 @@ TEST_F(AdmobManager, StartUpReportsTheAdaptersAndLoadsTheInterstitialOnceARun) {
   EXPECT_EQ(Ads_Manager::iAdStatus, AdLoadingStatus::Loaded);
 }
 
+// The second network answers on its own thread, beside the main one; the manager's handlers
+// hand their work over. A handler that forgot it would touch the manager on the SDK's thread:
+// a debug build stops there.
+TEST_F(AdmobManager, AHandlerThatForgetsTheHandOffStopsADebugBuild) {
+  Build();
+  StartAdmob();
+  ASSERT_TRUE(log.Contains("VQ >> Admob consent is send"));
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is made in debug builds";
+#else
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  Ads_Manager* manager = ads;
+  EXPECT_DEATH(
+      {
+        admob::MobileAds::Initialize([manager](const admob::InitializationStatus&) { manager->LoadAdmobInterstitial(); });
+        Seconds(2);
+      },
+      "The ad manager belongs to the main thread and was used on another one");
+#endif
+}
+
 TEST_F(AdmobManager, WithoutTheSdksOwnAdapterNothingStarts) {
   UsePlan(R"({"admob": {"adapters": [{"name": "com.google.android.gms.ads.mobileads", "state": 1},
                                       {"name": "com.example.Other", "state": 1}]}})");
@@ -67,7 +88,6 @@ TEST_F(AdmobManager, ShowGatesSayNothingAndShowNothing) {
                {"the consent panel waits", true, AdType::Ads, true}};
   for (const auto& c : cases) {
     Engine::Reset();
-    Ads_Manager::iAdStatus = AdLoadingStatus::NotLoaded;
     Build();
     StartAdmob(2.1);
     ASSERT_TRUE(ads->IsInterstitialAdReady()) << c.what;

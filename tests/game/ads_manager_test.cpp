@@ -380,3 +380,30 @@ TEST_F(AdsManagerTest, TheMemoryRuleAndASecondManager) {
 }
 
 }  // namespace
+
+// What the manager keeps for a run in its statics starts afresh with an emptied world, as the
+// next start of the game starts.
+TEST_F(AdsManagerTest, AnEmptiedWorldStartsTheManagersRunStateAfresh) {
+  Ads_Manager* ads = Build();
+  Frame();
+  ASSERT_EQ(Ads_Manager::instance.get(), ads);
+  Ads_Manager::OppenApp_Not_Shown = true;
+  Ads_Manager::NotifyReward = {ads, [] {}};
+  Ads_Manager::TimeForAppOpenAds = Clock::UtcNow();
+  Ads_Manager::firstOpen = Ads_Manager::firstOpen2 = false;
+  Ads_Manager::adsStatus = AdType::Ads;
+  Ads_Manager::smallBannerStatus = Ads_Manager::iAdStatus = AdLoadingStatus::Loaded;
+  Ads_Manager::isSmallBannerLoaded = true;
+
+  Engine::Reset();
+  EXPECT_FALSE(Ads_Manager::instance);
+  EXPECT_FALSE(Ads_Manager::OppenApp_Not_Shown);
+  EXPECT_FALSE(Ads_Manager::NotifyReward);
+  EXPECT_FALSE(Ads_Manager::TimeForAppOpenAds);
+  EXPECT_TRUE(Ads_Manager::firstOpen);
+  EXPECT_TRUE(Ads_Manager::firstOpen2);
+  EXPECT_EQ(Ads_Manager::adsStatus, AdType::NoAds);
+  EXPECT_EQ(Ads_Manager::smallBannerStatus, AdLoadingStatus::NotLoaded);
+  EXPECT_EQ(Ads_Manager::iAdStatus, AdLoadingStatus::NotLoaded);
+  EXPECT_FALSE(Ads_Manager::isSmallBannerLoaded);
+}

@@ -12,12 +12,10 @@ class AppOpenGateTest : public MemoryStoreTest {
   void SetUp() override {
     MemoryStoreTest::SetUp();
     Clock::Inject([this] { return now; });
-    Ads_Manager::TimeForAppOpenAds.reset();
     ads = SceneObject::Create("AdsManager")->AddComponent<Ads_Manager>();
   }
   void TearDown() override {
     Clock::Inject(nullptr);
-    Ads_Manager::TimeForAppOpenAds.reset();
     MemoryStoreTest::TearDown();
   }
   UtcTime now = Clock::FixedStart();

@@ -2,6 +2,9 @@
 // counted as no consent, and a form closed without a choice back once only.
 #include "Scripts/Ads/GDPRS.h"
 
+#include <optional>
+
+#include "Scripts/Ads/PlayerConsent.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "support/ConsentWorld.h"
@@ -156,4 +159,40 @@ TEST_F(ConsentFormTest, TheGameStandsStillWhileTheFormIsUp) {
   Seconds(1);
   EXPECT_EQ(game->updates, 60);
   EXPECT_NEAR(Time::time - time, 1, 1e-3);
+}
+
+// The ads wait for the form of the run while it is there and has not answered: a second form
+// (the object of a second ad manager, destroyed at once) does not take its place, a form gone
+// keeps nothing waiting, and an emptied world forgets the answers.
+TEST_F(ConsentFormTest, TheAdsWaitForTheRunsFormWhileItIsThere) {
+  Plan(R"({"geography":"EEA"})");
+  GDPRS* g = Start();
+  ASSERT_TRUE(FormUp());
+  EXPECT_TRUE(PlayerConsent::FormPending());
+  EXPECT_TRUE(PlayerConsent::Unanswered());
+
+  auto* second = SceneObject::Create("AdsManager");
+  second->AddComponent<GDPRS>();
+  Destroy(second);
+  Frame();
+  EXPECT_TRUE(PlayerConsent::FormPending()) << "the first form is still the one waited for";
+
+  Press("ConsentFormConsentButton");
+  Seconds(2);
+  ASSERT_TRUE(g->answered());
+  EXPECT_FALSE(PlayerConsent::FormPending());
+  EXPECT_EQ(PlayerConsent::FormAnswer(), std::optional<bool>(true)) ;
+  EXPECT_TRUE(PlayerConsent::Given());
+
+  Engine::Reset();
+  EXPECT_FALSE(PlayerConsent::FormPending());
+  EXPECT_EQ(PlayerConsent::FormAnswer(), std::nullopt);
+  EXPECT_FALSE(PlayerConsent::Given());
+
+  auto* o = SceneObject::Create("AdsManager");
+  o->AddComponent<GDPRS>();
+  ASSERT_TRUE(PlayerConsent::FormPending());
+  Destroy(o);
+  Frame();
+  EXPECT_FALSE(PlayerConsent::FormPending()) << "a form that went keeps nothing waiting";
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,47 @@ TEST_F(RosterScene, ADropPlacesTheAnimalBesideTheCarryPointAndRestartsItsCoins) 
   EXPECT_TRUE(Roster()->saveData.coins->empty());
   Seconds(0.2);
   EXPECT_EQ(Roster()->saveData.coins->size(), 1u);
+}
+
+// 300 free animals drop their coins in one frame: that frame ends with all of them in the
+// store, each under its own id, and a game killed right after it starts again with every one.
+TEST_F(RosterScene, ARoundOfDropsInOneFrameIsFlushedByTheFramesEnd) {
+  std::vector<AnimalData> animals;
+  for (int i = 0; i < 300; ++i)
+    animals.push_back(Rec(i, i % 6, {float(i % 20) * 0.6f - 6, float(i / 20) * 0.6f - 4, 0}));
+  StartWith(Doc(animals));
+  while (Roster()->saveData.coins->empty()) Frames(1);
+  ASSERT_EQ(Roster()->saveData.coins->size(), 300u) << "every animal drops in the same frame";
+  const AnimalSaveData stored = StoredDocument();
+  ASSERT_TRUE(stored.coins);
+  EXPECT_EQ(*stored.coins, *Roster()->saveData.coins);
+  std::set<int> ids;
+  for (const CoinPopupData& c : *stored.coins) ids.insert(c.coinId);
+  EXPECT_EQ(ids.size(), 300u);
+  Restart(false);
+  Frames(1);
+  EXPECT_EQ(Roster()->saveData.coins->size(), 300u);
+}
+
+// A roster switched off in the frame of a drop, before that frame's end, saves the drop then. A
+// routine started after the coin routines runs after them in the frame, between the drops and
+// the frame's end.
+Routine SwitchOffOnTheFirstDrop(AnimalPrefabController* roster) {
+  while (roster->saveData.coins->empty()) co_await NextFrame{};
+  roster->gameObject().SetActive(false);
+}
+
+TEST_F(RosterScene, ADropIsSavedWhenTheRosterIsSwitchedOffBeforeTheFramesEnd) {
+  StartWith(kCatAndDog);
+  struct Host : Behaviour {};
+  Host* host = SceneObject::Create("Host")->AddComponent<Host>();
+  host->StartRoutine(SwitchOffOnTheFirstDrop(Roster()));
+  AnimalPrefabController* roster = Roster();
+  while (roster->gameObject().activeSelf()) Frames(1);
+  ASSERT_EQ(roster->saveData.coins->size(), 2u);
+  const AnimalSaveData stored = StoredDocument();
+  ASSERT_TRUE(stored.coins);
+  EXPECT_EQ(*stored.coins, *roster->saveData.coins);
 }
 
 // The selection table, event by event, with the messages each writes.

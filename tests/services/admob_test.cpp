@@ -2,6 +2,8 @@
 // every callback on a worker thread and never inside the call that caused it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -17,7 +19,6 @@ class AdmobStandIn : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     services::Plan::Get().Clear();
-    admob::MobileAds::Reset();
   }
   void TearDown() override {
     if (services::TestAd::IsShowing()) services::TestAd::Close();
@@ -161,11 +162,36 @@ TEST_F(AdmobStandIn, AShownInterstitialSendsItsEventsOnTheWorkerAndShowsOnce) {
   services::TestAd::Close();
   Frames(3);
   l.ad->Show();  // a second time: it was used up
+  Frame();         // its failure comes from the worker, which a frame waits for
   EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "paid", "clicked", "closed",
                                               "failed: The ad has already been shown."}));
   EXPECT_TRUE(allOnWorker);
   EXPECT_EQ(paid.CurrencyCode, "USD");
   EXPECT_EQ(paid.Value, 1500);
+}
+
+// The worker runs beside the main thread, as the SDK's does: the call that raised a callback
+// returns while the handler still runs, and the next frame waits for the handler to end.
+TEST_F(AdmobStandIn, TheMainThreadGoesOnWhileAHandlerRuns) {
+  Loaded l;
+  admob::InterstitialAd::Load("unit-i", {}, Into(l, main));
+  Seconds(1.05);
+  ASSERT_TRUE(l.ad);
+  l.ad->Show();
+  services::TestAd::Close();
+  Frames(3);
+  std::atomic<bool> mainWentOn{false}, handlerSawIt{false}, handlerEnded{false};
+  l.ad->OnAdFullScreenContentFailed.Add([&](const admob::AdError&) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!mainWentOn && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    handlerSawIt = mainWentOn.load();
+    handlerEnded = true;
+  });
+  l.ad->Show();  // used up: its failure is raised on the worker
+  mainWentOn = true;
+  Frame();
+  EXPECT_TRUE(handlerEnded) << "a frame waits for the worker";
+  EXPECT_TRUE(handlerSawIt) << "the call returned before the handler had ended";
 }
 
 TEST_F(AdmobStandIn, ADestroyedAdSendsNothingAndCannotShow) {

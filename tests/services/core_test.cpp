@@ -1,7 +1,9 @@
 // The services core: the scheduler, multicast events, the plan and the text cleaner.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -89,6 +91,29 @@ TEST_F(EventTest, AHandlerOfADestroyedOwnerIsNeverCalled) {
   e.Invoke();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(e.size(), 0u);
+}
+
+// The second network raises its events on a worker thread while the game adds and removes
+// handlers and destroys their owners on the main thread (the ThreadSanitizer run checks it).
+TEST_F(EventTest, AWorkerRaisesWhileTheMainThreadChangesTheHandlers) {
+  services::Event<> e;
+  std::atomic<int> calls = 0;
+  e.Add([&] { ++calls; });
+  std::atomic<bool> stop = false;
+  std::thread worker([&] {
+    while (!stop) e.Invoke();
+  });
+  for (int i = 0; i < 200; ++i) {
+    auto* owner = SceneObject::Create("Owner");
+    auto t = e.Add(owner, [&] { ++calls; });
+    if (i % 2) e.Remove(t);
+    Destroy(owner);
+    Frame();
+  }
+  stop = true;
+  worker.join();
+  EXPECT_GT(calls.load(), 0);
+  EXPECT_EQ(e.size(), 1u);  // only the handler without an owner is left
 }
 
 TEST(OutcomeTest, ParsesEveryFormAndRefusesTheRest) {

@@ -19,12 +19,6 @@ class AdmobManager : public MemoryStoreTest {
     Application::ResetForTests();
     Application::SetSystemMemorySize(4096);
     services::Plan::Get().Clear();
-    Ads_Manager::iAdStatus = AdLoadingStatus::NotLoaded;
-    Ads_Manager::smallBannerStatus = AdLoadingStatus::NotLoaded;
-    Ads_Manager::isSmallBannerLoaded = false;
-    Ads_Manager::OppenApp_Not_Shown = false;
-    Ads_Manager::firstOpen = Ads_Manager::firstOpen2 = true;
-    Ads_Manager::TimeForAppOpenAds.reset();
   }
   void TearDown() override {
     if (services::TestAd::IsShowing()) services::TestAd::Close();

@@ -32,8 +32,6 @@ class ServicesTest : public MemoryStoreTest {
  private:
   static void Clean() {
     services::Plan::Get().Clear();
-    analytics::Reset();
-    attribution::Reset();
     Application::ResetForTests();
     AudioListener::pause = false;
   }

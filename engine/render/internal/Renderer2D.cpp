@@ -431,13 +431,20 @@ struct Renderer2D::Impl {
       if (sh.kind == SpriteShape::Kind::Emoji) return false;
     return true;
   }
+  // Pictures become textures that are copied, except on the software target's own surface.
+  bool CopiesTextures() const { return !(pixels && pixels->format->format == SDL_PIXELFORMAT_RGBA32); }
   // The picture of a sprite under the linear part of m; null while it is not worth one or
-  // cannot be made.
-  Picture* PictureOf(const SpriteRef& ref, const Affine& m, const SpriteBounds& b) {
+  // cannot be made. Where pictures are textures, a turned sprite's picture is its upright one,
+  // which the copy turns (`*turn`, radians, is then the turn left to the copy): every turn of a
+  // sprite shares one texture, so a world of coins each resting at its own turn keeps one
+  // picture per sprite and size, and its copies are drawn together.
+  Picture* PictureOf(const SpriteRef& ref, const Affine& m, const SpriteBounds& b, float* turnLeft) {
     // Turns are drawn to the nearest whole degree, sizes to 1/256 pixel.
     const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     const bool mirror = m.a * m.d - m.c * m.b > 0;  // the plain placement turns y over
-    const float turn = std::round(std::atan2(m.b, m.a) * Mathf::Rad2Deg) * Mathf::Deg2Rad;
+    const float exact = std::atan2(m.b, m.a);
+    *turnLeft = CopiesTextures() ? exact : 0;
+    const float turn = CopiesTextures() ? 0 : std::round(exact * Mathf::Rad2Deg) * Mathf::Deg2Rad;
     const float qx = std::round(sx * 256) / 256, qy = std::round(sy * 256) / 256;
     Affine L{qx * std::cos(turn), qx * std::sin(turn), 0, 0, 0, 0};
     const float s2 = mirror ? qy : -qy;  // the second column, a quarter turn from the first
@@ -525,7 +532,7 @@ struct Renderer2D::Impl {
         if (a != 0) p.spans.push_back({y, x, n, at, a == 255});
         x += n;
       }
-    if (pixels && pixels->format->format == SDL_PIXELFORMAT_RGBA32) return true;
+    if (!CopiesTextures()) return true;
     // Any other target copies a texture of the picture, blended as premultiplied colours.
     const SDL_BlendMode premultiplied =
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -586,11 +593,23 @@ struct Renderer2D::Impl {
     // A turn, a scale and perhaps a mirror; no shear.
     const bool plain = clip.empty() && Copyable(sp, tint) &&
                        std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * std::hypot(m.a, m.b) * std::hypot(m.c, m.d);
-    Picture* p = plain ? PictureOf(ref, m, b) : nullptr;
+    float turn = 0;
+    Picture* p = plain ? PictureOf(ref, m, b, &turn) : nullptr;
     if (!p) return DrawSprite(sp, m, tint, false);
     const int x = int(std::lround(m.tx - p->ox)), y = int(std::lround(m.ty - p->oy));
     const SDL_Color col = ToSdl(tint);
     if (!p->tex) return Blend(*p, x, y, col);
+    if (turn != 0) {
+      // The upright picture turned about the sprite's pivot.
+      const float c = std::cos(turn), sn = std::sin(turn);
+      auto at = [&](float px, float py) {
+        const float dx = px - p->ox, dy = py - p->oy;
+        return SDL_FPoint{m.tx + c * dx - sn * dy, m.ty + sn * dx + c * dy};
+      };
+      const float w = float(p->w), h = float(p->h);
+      const SDL_FPoint q[4] = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
+      return TexturedQuad(Tex{p->tex, p->w, p->h, frame}, q, col);
+    }
     Flush();
     SDL_SetTextureColorMod(p->tex, col.r, col.g, col.b);
     const SDL_Rect dst{x, y, p->w, p->h};
@@ -845,6 +864,8 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
   Impl& m = *impl_;
   m.W = width;
   m.H = height;
+  // Only what lands on the target is collected and sorted: a world's renderers that are off
+  // screen cost their placement and no more.
   // Rising sortingOrder, then falling depth along the camera's sort axis, then the order the
   // objects were made in (and their renderers).
   struct Item {
@@ -852,6 +873,7 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
     int order;
     float depth;
     uint64_t object, self;
+    Affine a;
     bool operator<(const Item& o) const {
       if (order != o.order) return order < o.order;
       if (depth != o.depth) return depth > o.depth;
@@ -862,25 +884,16 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
   const bool byAxis = (axis.x != 0 || axis.y != 0) && std::isfinite(axis.x) && std::isfinite(axis.y);
   std::vector<Item> items;
   items.reserve(SpriteRenderer::Live().size());
-  for (const SpriteRenderer* s : SpriteRenderer::Live())
-    if (s->visible() && !s->gameObject().destroying()) {
-      float depth = 0;
-      if (byAxis) {
-        const Vector3 p = s->transform().position();
-        depth = p.x * axis.x + p.y * axis.y;
-        if (!std::isfinite(depth)) depth = 0;  // a strict order needs a number
-      }
-      items.push_back({s, s->sortingOrder, depth, s->gameObject().instanceId(), s->instanceId()});
-    }
-  std::sort(items.begin(), items.end());
-
   Vector3 eye = camera.transform().position();
   // As Camera::pixelsPerUnit, for this target's height (a size that is not a number counts as tiny).
   float ppu = float(height) / (2 * (camera.orthographicSize > 1e-4f ? camera.orthographicSize : 1e-4f));
-  for (const Item& it : items) {
-    const Sprite& sp = *it.r->sprite;
-    Matrix4x4 w = it.r->transform().localToWorldMatrix();
-    float fx = (it.r->flipX ? -1.f : 1.f) / sp.pixelsPerUnit, fy = (it.r->flipY ? -1.f : 1.f) / sp.pixelsPerUnit;
+  const Sprite* boundsOf = nullptr;  // most renderers share a few sprites: their box is worked out once
+  SpriteBounds bounds;
+  for (const SpriteRenderer* s : SpriteRenderer::Live()) {
+    if (!s->visible() || s->gameObject().destroying()) continue;
+    const Sprite& sp = *s->sprite;
+    Matrix4x4 w = s->transform().localToWorldMatrix();
+    float fx = (s->flipX ? -1.f : 1.f) / sp.pixelsPerUnit, fy = (s->flipY ? -1.f : 1.f) / sp.pixelsPerUnit;
     Affine a;
     a.a = ppu * w.m[0] * fx;
     a.b = -ppu * w.m[1] * fx;
@@ -888,8 +901,21 @@ void Renderer2D::DrawWorld(const Camera& camera, int width, int height) {
     a.d = -ppu * w.m[5] * fy;
     a.tx = (w.m[12] - eye.x) * ppu + float(width) * 0.5f;
     a.ty = float(height) * 0.5f - (w.m[13] - eye.y) * ppu;
-    m.PlacedSprite(it.r->sprite, a, it.r->color);
+    if (boundsOf != &sp) {
+      boundsOf = &sp;
+      bounds = sp.Bounds();
+    }
+    if (!m.OnScreen(bounds, a)) continue;
+    float depth = 0;
+    if (byAxis) {
+      const Vector3 p = s->transform().position();
+      depth = p.x * axis.x + p.y * axis.y;
+      if (!std::isfinite(depth)) depth = 0;  // a strict order needs a number
+    }
+    items.push_back({s, s->sortingOrder, depth, s->gameObject().instanceId(), s->instanceId(), a});
   }
+  std::sort(items.begin(), items.end());
+  for (const Item& it : items) m.PlacedSprite(it.r->sprite, it.a, it.r->color);
   m.Flush();
 }
 
