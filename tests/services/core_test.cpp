@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,8 @@ TEST_F(EventTest, AWorkerRaisesWhileTheMainThreadChangesTheHandlers) {
     Destroy(owner);
     Frame();
   }
+  // On a busy machine the worker may not have run yet: let it raise at least once.
+  for (int i = 0; i < 5000 && calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop = true;
   worker.join();
   EXPECT_GT(calls.load(), 0);
